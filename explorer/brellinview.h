@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+class CellGrid;
+class CodeMemo;
+class DatePicker;
+class DirectoryListBox;
+class DriveComboBox;
+class LogTableModel;
+class MemoFindDialog;
+class SnapSplitter;
+class TableField;
+class TBWFileFinder;
+class VirtualTable;
+class WaitPanel;
+class XmlMemoStyler;
+
+// The program's one window: the folder tree on the left, the date range, presets, filter
+// and "Refresh" at the top, the grid of log rows, the detail pane below it, and the
+// selected folder with the progress bar at the bottom.
+class Tacc_explorer_ : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit Tacc_explorer_(QWidget *parent = nullptr);
+  ~Tacc_explorer_() override;
+
+  // Controls and components, under the names the handlers use.
+  QWidget *leftpanel = nullptr;
+  DriveComboBox *DriveComboBox1 = nullptr;
+  QWidget *Panel4 = nullptr;
+  QLabel *Label3 = nullptr;
+  QLabel *count_files = nullptr;
+  QCheckBox *current_dir = nullptr;
+  QCheckBox *auto_search = nullptr;
+  DirectoryListBox *DirectoryListBoxEx1 = nullptr;
+  SnapSplitter *Splitter1 = nullptr; // leftpanel | Panel1
+  QWidget *Panel1 = nullptr;
+  QWidget *Panel2 = nullptr;
+  QLabel *Label1 = nullptr;
+  DatePicker *date_from = nullptr;
+  QLabel *Label2 = nullptr;
+  DatePicker *date_to = nullptr;
+  QComboBox *comb = nullptr;
+  QLineEdit *search_text = nullptr;
+  QPushButton *go_search = nullptr;
+  QTableView *tlist = nullptr;
+  SnapSplitter *Splitter2 = nullptr; // tlist / bottompanel
+  QWidget *bottompanel = nullptr;
+  CodeMemo *field_view = nullptr;
+  SnapSplitter *Splitter3 = nullptr; // field_view / csv_perigrafh
+  CellGrid *csv_perigrafh = nullptr;
+  QWidget *Panel3 = nullptr;
+  QLabel *selected_dir = nullptr;
+  QProgressBar *ProgressBar = nullptr;
+  WaitPanel *pw = nullptr;
+  QFrame *pwshape = nullptr;
+  QProgressBar *pb = nullptr;
+
+  VirtualTable *transaction = nullptr;
+  LogTableModel *transactionS = nullptr;
+  TableField *transactionaa = nullptr;
+  TableField *transactiondate = nullptr;
+  TableField *transactionuser = nullptr;
+  TableField *transactionkey_ = nullptr;
+  TableField *transactionkey = nullptr;
+  TableField *transactionvalue_ = nullptr;
+  TableField *transactionvalue = nullptr;
+  TableField *transactionline = nullptr;
+  TableField *transactionfilename = nullptr;
+  TBWFileFinder *fileFinder = nullptr;
+  XmlMemoStyler *AdvXMLMemoStyler1 = nullptr;
+  MemoFindDialog *AdvMemoFindDialog1 = nullptr;
+  QAction *Action1 = nullptr;
+
+  // Event handlers, one per user-interface event.
+  void FormCreate(QObject *Sender);
+  void FormActivate(QObject *Sender);
+  void FormClose(QObject *Sender);
+  void go_searchClick(QObject *Sender);
+  void DirectoryListBoxEx1Change(QObject *Sender);
+  void search_textKeyPress(QObject *Sender, QChar &Key);
+  void tlistCellClick(int column);
+  void tlistDblClick(QObject *Sender);
+  void Action1Execute(QObject *Sender);
+  void combChange(QObject *Sender);
+
+  // The executable's folder, where "settings.ini" lives.
+  const QString &curFolder() const { return cur; }
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void buildControls();
+  void buildDetailPane(); // the memo, the table of cells and the find action
+  void buildWaitPanel();
+  void wireEvents();
+  void centreOnDesktop();
+
+  QString cur;
+  bool m_shownOnce = false;
+};
+
+// The one instance, set as soon as its construction begins.
+extern Tacc_explorer_ *acc_explorer_;

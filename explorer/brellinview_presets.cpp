@@ -1,0 +1,4 @@
+#include "brellinview.h"
+
+void Tacc_explorer_::combChange(QObject *) {}
+

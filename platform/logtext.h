@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// The text of one log file, read whole and kept once, in the narrowest form that holds it:
+// single bytes with a 256-entry table to UTF-16 code units (files in a single-byte code
+// page, and UTF-8 files that hold only ASCII), or UTF-16 code units (everything else).
+// Rows point into it; nothing copies a line's text until a field is fetched.
+struct LogText {
+  QString path;                      // the file's full path: the rows' `filename`
+  QByteArray bytes;                  // the 8-bit text, when byteMap is set
+  const char16_t *byteMap = nullptr; // byte -> UTF-16 code unit (static table)
+  QString units;                     // the 16-bit text, when byteMap is null
+
+  bool wide() const { return byteMap == nullptr; }
+  qsizetype size() const { return wide() ? units.size() : bytes.size(); }
+  QChar at(qsizetype i) const {
+    return wide() ? units.at(i) : QChar(byteMap[static_cast<uchar>(bytes.at(i))]);
+  }
+  // Code units [start, start + length) as a QString.
+  QString mid(qsizetype start, qsizetype length) const;
+};
+
+// One log line as a row: where its text lies and the date and time it was given.
+struct LogRow {
+  qint64 dateMs;  // milliseconds since 30 December 1899 00:00
+  quint32 text;   // index of the row's LogText in its table
+  quint32 length; // code units of the line
+  quint64 start;  // first code unit of the line in its LogText
+};
+static_assert(sizeof(LogRow) == 24, "rows are stored by the ten million");

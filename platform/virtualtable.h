@@ -1,0 +1,78 @@
+#pragma once
+
+#include "logtext.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <span>
+#include <vector>
+
+class VirtualTable;
+
+// The table's fields, in the order of its field definitions, calculated fields last.
+enum class FieldId { aa, date, user, key, value, line, filename, key_, value_ };
+
+// A field component: reads one field of the table's current row.
+class TableField {
+public:
+  TableField(const VirtualTable *table, FieldId id) : m_table(table), m_id(id) {}
+  FieldId id() const { return m_id; }
+  QString FieldName() const;
+  QString AsString() const; // empty when the table has no current row
+private:
+  const VirtualTable *m_table;
+  FieldId m_id;
+};
+
+// The in-memory table of log rows. Rows are kept in append order as compact records that
+// point into per-file texts; the date order and the filtered view are index vectors
+// derived from them. Text fields are cut to their sizes when fetched.
+class VirtualTable : public QObject {
+  Q_OBJECT
+public:
+  explicit VirtualTable(QObject *parent = nullptr);
+  ~VirtualTable() override;
+
+  static QString fieldName(FieldId id);
+  static int fieldSize(FieldId id); // code units a text field holds; 0 for no limit
+
+  // Life cycle.
+  bool Active() const;
+  void Open();
+  void Close();
+  void Clear(); // drops every row; an open table stays open
+  void DisableControls();
+  void EnableControls(); // back at zero: views show the rows afresh
+  bool ControlsDisabled() const;
+
+  // Appending. A text is added once; its rows are posted in append order and each takes
+  // its place in date order after every row with an equal date and time.
+  quint32 addText(std::shared_ptr<const LogText> text);
+  void appendRows(std::span<const LogRow> rows);
+
+  // All rows stored, and the rows shown (in date order, through the filter).
+  qsizetype RecordCount() const;
+  qsizetype visibleCount() const;
+  QString visibleText(qsizetype visibleIndex, FieldId id) const;
+  qint64 visibleDateMs(qsizetype visibleIndex) const;
+
+  // The current row, as a visible index; -1 when no row is shown.
+  qsizetype currentIndex() const;
+  void setCurrentIndex(qsizetype visibleIndex);
+
+  // The filter: an expression and a switch, kept through Clear, Close and Open.
+  QString Filter() const;
+  void setFilter(const QString &expression);
+  bool Filtered() const;
+  void setFiltered(bool on);
+
+signals:
+  // The shown rows changed as a whole (a refresh ended, the filter changed).
+  void rowsReset();
+  void currentChanged(qsizetype visibleIndex);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
