@@ -23,6 +23,8 @@ Tacc_explorer_::~Tacc_explorer_() {
 
 void Tacc_explorer_::buildControls() {}
 
+void Tacc_explorer_::buildWaitPanel() {}
+
 void Tacc_explorer_::wireEvents() {}
 
 void Tacc_explorer_::centreOnDesktop() {}

@@ -1,0 +1,3 @@
+#include "brellinview.h"
+
+void Tacc_explorer_::buildDetailPane() {}
