@@ -1,0 +1,241 @@
+#include "BWFileFinder.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaProperty>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(TFileAttr)
+
+namespace {
+
+void makeFile(const QString &path) {
+  QFile file(path);
+  QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+}
+
+void makeFolder(const QString &path) { QVERIFY2(QDir().mkpath(path), qPrintable(path)); }
+
+// The finder's results with the folder it searched cut off the front.
+QStringList relative(const QStringList &paths, const QString &folder) {
+  QStringList result;
+  for (const QString &path : paths)
+    result << (path.startsWith(folder) ? path.mid(folder.size()) : QStringLiteral("<") + path);
+  return result;
+}
+
+} // namespace
+
+class TestFileFinder : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void freshFinder();
+  void setPath_data();
+  void setPath();
+  void search_data();
+  void search();
+  void depthFirstInNameOrder();
+  void repeatedSearchReusesTheList();
+  void folderThatCannotBeReadAddsNothing();
+
+private:
+  QTemporaryDir m_dir;
+  QString m_root; // the fixture tree, ending in "/"
+};
+
+// root: 1.log, A.LOG, notes.txt, .hidden.log, the folders archive.log (inner.log),
+// B (2.log), C (3.log, D/4.log and the link "up" back to root) and the hidden .hid
+// (secret.log).
+void TestFileFinder::initTestCase() {
+  QVERIFY(m_dir.isValid());
+  m_root = m_dir.filePath(QStringLiteral("root")) + '/';
+  for (const char *folder : {"archive.log", "B", "C/D", ".hid"})
+    makeFolder(m_root + folder);
+  for (const char *file : {"1.log", "A.LOG", "notes.txt", ".hidden.log", "archive.log/inner.log",
+                           "B/2.log", "C/3.log", "C/D/4.log", ".hid/secret.log"})
+    makeFile(m_root + file);
+  QVERIFY(QFile::link(QStringLiteral(".."), m_root + "C/up"));
+}
+
+void TestFileFinder::freshFinder() {
+  const TBWFileFinder finder;
+  QCOMPARE(finder.Path(), QDir::currentPath() + '/');
+  QCOMPARE(finder.FileMask(), QStringLiteral("*.*"));
+  QCOMPARE(finder.FileAttr(), TFileAttr{ffaAnyFile});
+  QCOMPARE(finder.FileAttr().bits(), quint8(0x40));
+  QCOMPARE(finder.InSubFolders(), false);
+
+  QStringList properties;
+  const QMetaObject *meta = finder.metaObject();
+  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+    properties << meta->property(i).name();
+  QCOMPARE(properties, (QStringList{"FileAttr", "InSubFolders", "Path", "FileMask"}));
+}
+
+void TestFileFinder::setPath_data() {
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<QString>("stored");
+  QTest::newRow("without delimiter") << "B"
+                                     << "B/";
+  QTest::newRow("with delimiter") << "B/"
+                                  << "B/";
+  QTest::newRow("folder that does not exist") << "nothing"
+                                              << "C/";
+  QTest::newRow("a file") << "1.log"
+                          << "C/";
+  QTest::newRow("empty") << ""
+                         << "C/";
+  QTest::newRow("link to a folder") << "C/up"
+                                    << "C/up/";
+}
+
+void TestFileFinder::setPath() {
+  QFETCH(QString, value);
+  QFETCH(QString, stored);
+  TBWFileFinder finder;
+  finder.SetPath(m_root + "C");
+  finder.SetPath(value.isEmpty() ? value : m_root + value);
+  QCOMPARE(finder.Path(), m_root + stored);
+  QCOMPARE(finder.property("Path").toString(), m_root + stored);
+}
+
+void TestFileFinder::search_data() {
+  QTest::addColumn<QString>("mask");
+  QTest::addColumn<TFileAttr>("attr");
+  QTest::addColumn<bool>("subFolders");
+  QTest::addColumn<QStringList>("found");
+
+  const TFileAttr any{ffaAnyFile};
+  const QStringList topLogs{".hidden.log", "1.log", "A.LOG", "archive.log"};
+  QTest::newRow("*.log, top folder only") << "*.log" << any << false << topLogs;
+  // archive.log is listed among its folder's own matches; its content follows in pass 2.
+  // The hidden folder is never entered, and the link back up to root is not followed.
+  QTest::newRow("*.log, sub-folders")
+      << "*.log" << any << true
+      << topLogs + QStringList{"archive.log/inner.log", "B/2.log", "C/3.log", "C/D/4.log"};
+  QTest::newRow("*.LOG matches either case") << "*.LOG" << any << false << topLogs;
+  QTest::newRow("? is one character") << "?.lOg" << any << false << QStringList{"1.log", "A.LOG"};
+  QTest::newRow("a*") << "a*" << any << false << QStringList{"A.LOG", "archive.log"};
+  QTest::newRow("*.txt") << "*.txt" << any << false << QStringList{"notes.txt"};
+  QTest::newRow("no match") << "*.zip" << any << true << QStringList{};
+  QTest::newRow("defaults list everything, . and .. too")
+      << "*.*" << any << false
+      << QStringList{".",     "..",          ".hid", ".hidden.log", "1.log",
+                     "A.LOG", "archive.log", "B",    "C",           "notes.txt"};
+  QTest::newRow("defaults with sub-folders") << "*.*" << any << true
+                                             << QStringList{".",
+                                                            "..",
+                                                            ".hid",
+                                                            ".hidden.log",
+                                                            "1.log",
+                                                            "A.LOG",
+                                                            "archive.log",
+                                                            "B",
+                                                            "C",
+                                                            "notes.txt",
+                                                            "archive.log/.",
+                                                            "archive.log/..",
+                                                            "archive.log/inner.log",
+                                                            "B/.",
+                                                            "B/..",
+                                                            "B/2.log",
+                                                            "C/.",
+                                                            "C/..",
+                                                            "C/3.log",
+                                                            "C/D",
+                                                            "C/up",
+                                                            "C/D/.",
+                                                            "C/D/..",
+                                                            "C/D/4.log"};
+  const QStringList plainFiles{"1.log",   "A.LOG",   "archive.log/inner.log",
+                               "B/2.log", "C/3.log", "C/D/4.log"};
+  QTest::newRow("empty set: neither hidden nor folders")
+      << "*.log" << TFileAttr{} << true << plainFiles;
+  QTest::newRow("archive filters nothing")
+      << "*.log" << TFileAttr{ffaArchive} << true << plainFiles;
+  QTest::newRow("read-only and volume filter nothing")
+      << "*.log" << TFileAttr{ffaReadOnly, ffaVolumeID} << true << plainFiles;
+  QTest::newRow("hidden lets hidden files through")
+      << "*.log" << TFileAttr{ffaHidden} << false << QStringList{".hidden.log", "1.log", "A.LOG"};
+  QTest::newRow("system files: there are none")
+      << "*.log" << TFileAttr{ffaSysFile} << false << QStringList{"1.log", "A.LOG"};
+  QTest::newRow("directory lets folders through, not hidden ones")
+      << "*.*" << TFileAttr{ffaDirectory} << false
+      << QStringList{".", "..", "1.log", "A.LOG", "archive.log", "B", "C", "notes.txt"};
+  QTest::newRow("any file with others is any file")
+      << "*.log" << TFileAttr{ffaReadOnly, ffaDirectory, ffaAnyFile} << false << topLogs;
+}
+
+void TestFileFinder::search() {
+  QFETCH(QString, mask);
+  QFETCH(TFileAttr, attr);
+  QFETCH(bool, subFolders);
+  QFETCH(QStringList, found);
+  TBWFileFinder finder;
+  finder.SetPath(m_root);
+  finder.SetFileMask(mask);
+  finder.SetFileAttr(attr);
+  finder.SetInSubFolders(subFolders);
+  QCOMPARE(relative(finder.SearchForFiles(), m_root), found);
+}
+
+// Each folder's own matches come before its sub-folders' contents, and names are ordered
+// as NTFS lists them: upper-cased, code unit by code unit (so "_" follows the letters),
+// whatever order the folders were made in.
+void TestFileFinder::depthFirstInNameOrder() {
+  const QString a = m_dir.filePath(QStringLiteral("A")) + '/';
+  makeFolder(a + "C/D");
+  makeFolder(a + "B");
+  for (const char *file : {"C/D/4.log", "C/3.log", "B/2.log", "_.log", "c.log", "1.log"})
+    makeFile(a + file);
+
+  TBWFileFinder finder;
+  finder.SetPath(m_dir.filePath(QStringLiteral("A")));
+  finder.SetFileMask("*.log");
+  finder.SetInSubFolders(true);
+  QCOMPARE(finder.SearchForFiles(), (QStringList{a + "1.log", a + "c.log", a + "_.log",
+                                                 a + "B/2.log", a + "C/3.log", a + "C/D/4.log"}));
+}
+
+void TestFileFinder::repeatedSearchReusesTheList() {
+  TBWFileFinder finder;
+  finder.SetPath(m_root);
+  finder.SetFileMask("*.txt");
+  const QStringList &first = finder.SearchForFiles();
+  QCOMPARE(first, QStringList{m_root + "notes.txt"});
+  finder.SetFileMask("1.*");
+  const QStringList &second = finder.SearchForFiles();
+  QCOMPARE(&second, &first);
+  QCOMPARE(second, QStringList{m_root + "1.log"});
+}
+
+void TestFileFinder::folderThatCannotBeReadAddsNothing() {
+  const QString gone = m_dir.filePath(QStringLiteral("gone"));
+  makeFolder(gone + "/sub");
+  makeFile(gone + "/sub/x.log");
+  TBWFileFinder finder;
+  finder.SetPath(gone);
+  finder.SetInSubFolders(true);
+  QVERIFY(QDir(gone).removeRecursively());
+  QCOMPARE(finder.SearchForFiles(), QStringList{});
+
+  if (geteuid() == 0)
+    QSKIP("the superuser reads every folder");
+  const QString locked = m_dir.filePath(QStringLiteral("locked"));
+  makeFolder(locked + "/closed");
+  makeFile(locked + "/closed/x.log");
+  makeFile(locked + "/y.log");
+  QVERIFY(QFile::setPermissions(locked + "/closed", QFileDevice::Permissions()));
+  finder.SetPath(locked);
+  finder.SetFileMask("*.log");
+  const QStringList found = finder.SearchForFiles();
+  QFile::setPermissions(locked + "/closed",
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QCOMPARE(found, QStringList{locked + "/y.log"});
+}
+
+BRELLIN_TEST_MAIN(TestFileFinder)
+#include "tst_filefinder.moc"

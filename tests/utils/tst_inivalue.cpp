@@ -1,0 +1,340 @@
+#include "errors.h"
+#include "kvdtools.h"
+#include "testsupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+const QByteArray bom("\xEF\xBB\xBF");
+
+QByteArray bytesOf(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return "<missing>";
+  return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What a save writes: the mark, then every line followed by CR LF.
+QByteArray savedForm(const QStringList &lines) {
+  QByteArray bytes = bom;
+  for (const QString &line : lines)
+    bytes += line.toUtf8() + "\r\n";
+  return bytes;
+}
+
+// Sets the file's modification time far back, so that a save shows as a newer time even
+// when it writes the same bytes.
+const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+void markOld(const QString &path) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadWrite));
+  QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+}
+bool wasSaved(const QString &path) { return QFileInfo(path).lastModified() != longAgo; }
+
+template <typename Error> QString failureOf(const std::function<void()> &call) {
+  try {
+    call();
+  } catch (const Error &error) {
+    return error.message();
+  }
+  return QStringLiteral("<no failure>");
+}
+
+const QStringList sample{QStringLiteral("top=1"), QStringLiteral("[Other]"),
+                         QStringLiteral("a=9"),   QStringLiteral("[GENERAL] old"),
+                         QStringLiteral("A=5"),   QStringLiteral("[General]"),
+                         QStringLiteral("c=7")};
+
+QStringList inserted(QStringList lines, qsizetype index, const QString &line) {
+  lines.insert(index, line);
+  return lines;
+}
+
+} // namespace
+
+class TestIniValue : public QObject {
+  Q_OBJECT
+private slots:
+  void init();
+  void sequenceFromNoFile();
+  void calls_data();
+  void calls();
+  void loadsEveryLineEnd_data();
+  void loadsEveryLineEnd();
+  void valuesKeepTheirLineBreaks();
+  void invalidUtf8LeavesTheFileUnchanged_data();
+  void invalidUtf8LeavesTheFileUnchanged();
+  void fileThatCannotBeCreated();
+  void failedSaveKeepsTheOldFile();
+
+private:
+  std::unique_ptr<QTemporaryDir> m_dir;
+  QString m_file;
+};
+
+void TestIniValue::init() {
+  m_dir = std::make_unique<QTemporaryDir>();
+  QVERIFY(m_dir->isValid());
+  m_file = m_dir->filePath(QStringLiteral("settings.ini"));
+}
+
+void TestIniValue::sequenceFromNoFile() {
+  const QString general = QStringLiteral("General");
+  QCOMPARE(iniValue(m_file, general, "a", "1", 1), QStringLiteral("1"));
+  QCOMPARE(bytesOf(m_file), QByteArray("\xEF\xBB\xBF[General]\r\na=1\r\n"));
+
+  QCOMPARE(iniValue(m_file, general, "b", "x", 1), QStringLiteral("x"));
+  QCOMPARE(bytesOf(m_file), savedForm({"[General]", "b=x", "a=1"}));
+
+  iniValue(m_file, general, "a", "2", 0);
+  QCOMPARE(bytesOf(m_file), savedForm({"[General]", "b=x", "a=2"}));
+
+  markOld(m_file);
+  QCOMPARE(iniValue(m_file, general, "b", "y", 1), QStringLiteral("x"));
+  QCOMPARE(bytesOf(m_file), savedForm({"[General]", "b=x", "a=2"}));
+  QVERIFY(!wasSaved(m_file));
+}
+
+// Each row starts from a file of `before`, written with LF line ends and no mark, so a file
+// that is not saved keeps exactly those bytes.
+void TestIniValue::calls_data() {
+  QTest::addColumn<QStringList>("before");
+  QTest::addColumn<QString>("section");
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<QString>("result");
+  QTest::addColumn<bool>("saved");
+  QTest::addColumn<QStringList>("after");
+
+  const QString general = QStringLiteral("General");
+  QTest::newRow("sample: section and key folded") << sample << general << "a"
+                                                  << "0" << 1 << "5" << false << sample;
+  QTest::newRow("sample: next [ ends the section")
+      << sample << general << "c"
+      << "3" << 1 << "3" << true << inserted(sample, 4, "c=3");
+  QTest::newRow("sample: line before any section")
+      << sample << general << "top"
+      << "0" << 1 << "0" << true << inserted(sample, 4, "top=0");
+  QStringList rewritten = sample;
+  rewritten[4] = QStringLiteral("a=6");
+  QTest::newRow("sample: write keeps the place, caller's case")
+      << sample << general << "a"
+      << "6" << 0 << "" << true << rewritten;
+  QTest::newRow("sample: other section") << sample << "Other"
+                                         << "a"
+                                         << "0" << 1 << "9" << false << sample;
+  QTest::newRow("sample: new section")
+      << sample << "Nope"
+      << "x"
+      << "q" << 1 << "q" << true << sample + QStringList{"[Nope]", "x=q"};
+
+  const QStringList entry{"[General]"};
+  QTest::newRow("k=v") << entry + QStringList{"k=v"} << general << "k"
+                       << "d" << 1 << "v" << false << entry + QStringList{"k=v"};
+  QTest::newRow("K=v") << entry + QStringList{"K=v"} << general << "k"
+                       << "d" << 1 << "v" << false << entry + QStringList{"K=v"};
+  QTest::newRow("k=a=b") << entry + QStringList{"k=a=b"} << general << "k"
+                         << "d" << 1 << "a=b" << false << entry + QStringList{"k=a=b"};
+  QTest::newRow("k= is empty, not the default")
+      << entry + QStringList{"k="} << general << "k"
+      << "d" << 1 << "" << false << entry + QStringList{"k="};
+  QTest::newRow("k = v is no entry")
+      << entry + QStringList{"k = v"} << general << "k"
+      << "d" << 1 << "d" << true << QStringList{"[General]", "k=d", "k = v"};
+  QTest::newRow("ka=v is another key")
+      << entry + QStringList{"ka=v"} << general << "k"
+      << "d" << 1 << "d" << true << QStringList{"[General]", "k=d", "ka=v"};
+  QTest::newRow("blanks in the value stay")
+      << entry + QStringList{"k= v "} << general << "k"
+      << "d" << 1 << " v " << false << entry + QStringList{"k= v "};
+  QTest::newRow("entry led by a blank")
+      << entry + QStringList{" k=v"} << general << "k"
+      << "d" << 1 << "d" << true << QStringList{"[General]", "k=d", " k=v"};
+  QTest::newRow("section line led by a blank ends nothing")
+      << QStringList{"[General]", " [Other]", "k=v"} << general << "k"
+      << "d" << 1 << "v" << false << QStringList{"[General]", " [Other]", "k=v"};
+  QTest::newRow("section line led by a blank starts nothing")
+      << QStringList{" [General]", "k=v"} << general << "k"
+      << "d" << 1 << "d" << true << QStringList{" [General]", "k=v", "[General]", "k=d"};
+  QTest::newRow("[ alone ends the section")
+      << QStringList{"[General]", "[", "k=v"} << general << "k"
+      << "d" << 1 << "d" << true << QStringList{"[General]", "k=d", "[", "k=v"};
+  QTest::newRow("first of two entries is read")
+      << entry + QStringList{"k=1", "k=2"} << general << "k"
+      << "d" << 1 << "1" << false << entry + QStringList{"k=1", "k=2"};
+  QTest::newRow("first of two entries is replaced")
+      << entry + QStringList{"k=1", "k=2"} << general << "k"
+      << "3" << 0 << "" << true << entry + QStringList{"k=3", "k=2"};
+  QTest::newRow("second section of the same name is never reached")
+      << QStringList{"[General]", "a=1", "[general]", "k=v"} << general << "k"
+      << "d" << 1 << "d" << true << QStringList{"[General]", "k=d", "a=1", "[general]", "k=v"};
+  QTest::newRow("only A to Z fold: [é] is not É")
+      << QStringList{"[é]", "k=v"} << QStringLiteral("É") << "k"
+      << "d" << 1 << "d" << true << QStringList{"[é]", "k=v", "[É]", "k=d"};
+  QTest::newRow("key folds A to Z only")
+      << entry + QStringList{"ÄB=v"} << general << "äb"
+      << "d" << 1 << "d" << true << QStringList{"[General]", "äb=d", "ÄB=v"};
+  QTest::newRow("new keys go directly under the section")
+      << QStringList{"x=0", "[General]", "a=1", "[Other]"} << general << "b"
+      << "2" << 0 << "" << true << QStringList{"x=0", "[General]", "b=2", "a=1", "[Other]"};
+  QTest::newRow("mode 2 writes") << entry + QStringList{"k=v"} << general << "k"
+                                 << "w" << 2 << "" << true << entry + QStringList{"k=w"};
+  QTest::newRow("write of a new section")
+      << QStringList{} << general << "Key"
+      << "v" << 0 << "" << true << QStringList{"[General]", "Key=v"};
+  QTest::newRow("empty file, read") << QStringList{} << general << "k"
+                                    << "d" << 1 << "d" << true << QStringList{"[General]", "k=d"};
+  QTest::newRow("default is stored encoded, returned as passed")
+      << QStringList{} << general << "k"
+      << "a\r\nb" << 1 << "a\r\nb" << true << QStringList{"[General]", "k=a\\+b"};
+}
+
+void TestIniValue::calls() {
+  QFETCH(QStringList, before);
+  QFETCH(QString, section);
+  QFETCH(QString, key);
+  QFETCH(QString, value);
+  QFETCH(int, mode);
+  QFETCH(QString, result);
+  QFETCH(bool, saved);
+  QFETCH(QStringList, after);
+
+  QByteArray original;
+  for (const QString &line : before)
+    original += line.toUtf8() + '\n';
+  writeBytes(m_file, original);
+  markOld(m_file);
+
+  const QString returned = iniValue(m_file, section, key, value, quint8(mode));
+  if (mode == 1)
+    QCOMPARE(returned, result);
+  QCOMPARE(wasSaved(m_file), saved);
+  QCOMPARE(bytesOf(m_file), saved ? savedForm(after) : original);
+}
+
+void TestIniValue::loadsEveryLineEnd_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QString>("k"); // what a read of General/K gives afterwards
+  const QStringList entry{"[General]", "k=v"};
+  QTest::newRow("zero bytes") << QByteArray() << QStringList{} << "d";
+  QTest::newRow("mark alone") << bom << QStringList{} << "d";
+  QTest::newRow("LF, no mark") << QByteArray("[General]\nk=v\n") << entry << "v";
+  QTest::newRow("lone CR") << QByteArray("[General]\rk=v\r") << entry << "v";
+  QTest::newRow("CR LF with mark") << bom + "[General]\r\nk=v\r\n" << entry << "v";
+  QTest::newRow("no final line end") << QByteArray("[General]\r\nk=v") << entry << "v";
+  QTest::newRow("mixed, LF CR is two ends")
+      << QByteArray("[General]\n\rk=v\r\r\nx=1\n\n")
+      << QStringList{"[General]", "", "k=v", "", "x=1", ""} << "v";
+  // Only the first mark is skipped; any other is a character of its line.
+  QTest::newRow("mark inside the file")
+      << bom + "[General]\n" + bom + "k=v\n"
+      << QStringList{"[General]", QChar(0xFEFF) + QString("k=v")} << "d";
+  QTest::newRow("two marks at the start")
+      << bom + bom + "[General]\nk=v\n"
+      << QStringList{QChar(0xFEFF) + QString("[General]"), "k=v"} << "d";
+}
+
+// A write to a new section shows how the file was split into lines: they come back in
+// order, each ended by CR LF, with the new section after them.
+void TestIniValue::loadsEveryLineEnd() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QStringList, lines);
+  QFETCH(QString, k);
+  writeBytes(m_file, bytes);
+  iniValue(m_file, "New", "z", "1", 0);
+  QCOMPARE(bytesOf(m_file), savedForm(lines + QStringList{"[New]", "z=1"}));
+  QCOMPARE(iniValue(m_file, "GENERAL", "K", "d", 1), k);
+}
+
+void TestIniValue::valuesKeepTheirLineBreaks() {
+  iniValue(m_file, "General", "k", "a\r\nb\rc", 0);
+  QCOMPARE(bytesOf(m_file), savedForm({"[General]", "k=a\\+b\\^c"}));
+  QCOMPARE(iniValue(m_file, "General", "k", "d", 1), QStringLiteral("a\r\nb\rc"));
+
+  // Text that already reads as an escape comes back as a line break.
+  iniValue(m_file, "General", "k", "C:\\+x\\^", 0);
+  QCOMPARE(bytesOf(m_file), savedForm({"[General]", "k=C:\\+x\\^"}));
+  QCOMPARE(iniValue(m_file, "General", "k", "d", 1), QStringLiteral("C:\r\nx\r"));
+}
+
+void TestIniValue::invalidUtf8LeavesTheFileUnchanged_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("mode");
+  QTest::newRow("stray byte, read") << QByteArray("[General]\nk=\xFF\n") << 1;
+  QTest::newRow("stray byte, write") << QByteArray("[General]\nk=\xFF\n") << 0;
+  QTest::newRow("UTF-16 file") << QByteArray("\xFF\xFE[\0G\0]\0", 8) << 0;
+  QTest::newRow("sequence cut at the end") << bom + "[General]\nk=\xC3" << 1;
+  QTest::newRow("overlong form") << QByteArray("[General]\nk=\xC0\xAF\n") << 0;
+  QTest::newRow("encoded surrogate") << QByteArray("[General]\nk=\xED\xA0\x80\n") << 0;
+}
+
+void TestIniValue::invalidUtf8LeavesTheFileUnchanged() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, mode);
+  writeBytes(m_file, bytes);
+  markOld(m_file);
+  const QString message =
+      failureOf<EncodingError>([&] { iniValue(m_file, "General", "k", "d", quint8(mode)); });
+  QCOMPARE(message, QStringLiteral("No mapping for the Unicode character exists in the target "
+                                   "multi-byte code page"));
+  QCOMPARE(bytesOf(m_file), bytes);
+  QVERIFY(!wasSaved(m_file));
+}
+
+void TestIniValue::fileThatCannotBeCreated() {
+  const QString inMissingFolder = m_dir->filePath("missing/settings.ini");
+  QCOMPARE(
+      failureOf<FileOpenError>([&] { iniValue(inMissingFolder, "General", "k", "d", 1); }),
+      QStringLiteral("Cannot create file \"%1\". No such file or directory").arg(inMissingFolder));
+
+  // A folder of the file's name is no settings file, and stays a folder.
+  QVERIFY(QDir(m_dir->path()).mkdir("settings.ini"));
+  const QString message =
+      failureOf<FileOpenError>([&] { iniValue(m_file, "General", "k", "v", 0); });
+  QVERIFY2(message.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(m_file)),
+           qPrintable(message));
+  QVERIFY(QFileInfo(m_file).isDir());
+}
+
+// A save that fails part-way (here: the process may not write files beyond a few bytes)
+// must leave the previous settings whole, not a cut-off file.
+void TestIniValue::failedSaveKeepsTheOldFile() {
+  const QByteArray original = savedForm({"[General]", "k=v"});
+  writeBytes(m_file, original);
+
+  rlimit previous{};
+  QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = previous;
+  small.rlim_cur = original.size() + 4;
+  QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const QString message =
+      failureOf<FileOpenError>([&] { iniValue(m_file, "General", "k", QString(100, 'x'), 0); });
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+
+  QVERIFY2(message.startsWith(QStringLiteral("Cannot write file \"%1\". ").arg(m_file)),
+           qPrintable(message));
+  QCOMPARE(bytesOf(m_file), original);
+  QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"settings.ini"});
+}
+
+BRELLIN_TEST_MAIN(TestIniValue)
+#include "tst_inivalue.moc"
