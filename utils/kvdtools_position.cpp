@@ -1,0 +1,147 @@
+// The window position string, the remote-session test and the deferred maximising.
+#include "kvdtools.h"
+
+#include "mainwindowregistry.h"
+#include "numbertext.h"
+#include "screens.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <QWidget>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Qt places a top-level window by its client area; the position string speaks of the
+// outer window, frame and title bar included. These convert between the two.
+void setOuterLeft(QWidget *w, int left) { w->move(left, w->frameGeometry().y()); }
+void setOuterTop(QWidget *w, int top) { w->move(w->frameGeometry().x(), top); }
+
+void setOuterWidth(QWidget *w, int width) {
+  const int frame = w->frameGeometry().width() - w->width();
+  w->resize(width - frame, w->height());
+}
+
+void setOuterHeight(QWidget *w, int height) {
+  const int frame = w->frameGeometry().height() - w->height();
+  w->resize(w->width(), height - frame);
+}
+
+int stateDigit(Qt::WindowStates state) {
+  if (state & Qt::WindowMinimized)
+    return 1;
+  if (state & Qt::WindowMaximized)
+    return 2;
+  return 0;
+}
+
+bool onAnyMonitor(const QPoint &corner) {
+  for (const QRect &monitor : screenSource().monitors()) {
+    // Every bound is inclusive: a corner on the line just right of or just below a
+    // monitor still counts as on it.
+    if (monitor.x() <= corner.x() && corner.x() <= monitor.x() + monitor.width() &&
+        monitor.y() <= corner.y() && corner.y() <= monitor.y() + monitor.height())
+      return true;
+  }
+  return false;
+}
+
+void keepOnMonitor(QWidget *eis) {
+  const QList<QRect> monitors = screenSource().monitors();
+  if (monitors.isEmpty() || onAnyMonitor(eis->frameGeometry().topLeft()))
+    return;
+  setOuterLeft(eis, monitors.first().x());
+  setOuterTop(eis, monitors.first().y());
+}
+
+void placeMaximised(QWidget *eis) {
+  const QSize screen = screenSource().primarySize();
+  setOuterLeft(eis, 0);
+  setOuterTop(eis, 0);
+  setOuterWidth(eis, screen.width());
+  setOuterHeight(eis, screen.height());
+  eis->setWindowState((eis->windowState() & Qt::WindowActive) | Qt::WindowMaximized);
+}
+
+// What the pool task shares with the UI thread. The window's destruction marks it gone
+// under the lock, so the task either posts its changes before the window starts dying
+// (and ~QObject then discards the posted call) or sees it gone and leaves it alone.
+struct MaximizeTarget {
+  std::mutex lock;
+  QWidget *window = nullptr;
+  bool gone = false;
+};
+
+} // namespace
+
+bool isRemoteSession() {
+  // An SSH login, or a desktop served by xrdp.
+  return !qEnvironmentVariableIsEmpty("SSH_CONNECTION") ||
+         !qEnvironmentVariableIsEmpty("SSH_CLIENT") || !qEnvironmentVariableIsEmpty("XRDP_SESSION");
+}
+
+QString coordinatesVARencode(QWidget *window) {
+  const QRect outer = window->frameGeometry();
+  return QString::number(window->isVisible() ? 1 : 0) + padIntLeft(outer.x(), 5, u' ') +
+         padIntLeft(outer.y(), 5, u' ') + padIntLeft(outer.width(), 5, u' ') +
+         padIntLeft(outer.height(), 5, u' ') + QString::number(stateDigit(window->windowState()));
+}
+
+void coordinatesVARdecode(QWidget *eis, const QString &text, int defaultWidth, int defaultHeight) {
+  if (isBlank(text)) {
+    // Centred on the default size itself, not on the outer width that the client width
+    // below results in; the divisions truncate toward zero.
+    const QSize screen = screenSource().primarySize();
+    setOuterLeft(eis, (screen.width() - defaultWidth) / 2);
+    setOuterTop(eis, (screen.height() - defaultHeight) / 2);
+    eis->resize(defaultWidth, eis->height());
+    setOuterHeight(eis, defaultHeight);
+  } else {
+    // Each field is applied as soon as it converts: a field that fails leaves the earlier
+    // ones in place.
+    setOuterLeft(eis, strToInt(text.mid(1, 5)));
+    setOuterTop(eis, strToInt(text.mid(6, 5)));
+    setOuterWidth(eis, strToInt(text.mid(11, 5)));
+    setOuterHeight(eis, strToInt(text.mid(16, 5)));
+    if (!isRemoteSession() && text.size() >= 22 && text[21] == u'2')
+      maximizeWhenShown(eis);
+  }
+  if (isRemoteSession())
+    keepOnMonitor(eis);
+}
+
+void maximizeWhenShown(QWidget *eis, std::function<void()> wait) {
+  if (!wait)
+    wait = [] { QThread::msleep(500); };
+
+  auto target = std::make_shared<MaximizeTarget>();
+  target->window = eis;
+  QObject::connect(eis, &QObject::destroyed, [target] {
+    const std::lock_guard guard(target->lock);
+    target->gone = true;
+  });
+
+  const auto isGone = [target] {
+    const std::lock_guard guard(target->lock);
+    return target->gone;
+  };
+
+  QThreadPool::globalInstance()->start([target, wait, isGone] {
+    wait();
+    for (int test = 0; test < 12; ++test) {
+      // A window that is gone needs no more waiting; ending early also keeps the global
+      // pool from holding up the program's exit.
+      if (isGone())
+        return;
+      if (!isMainWindowVisible())
+        wait();
+    }
+    const std::lock_guard guard(target->lock);
+    if (target->gone)
+      return;
+    QWidget *window = target->window;
+    QMetaObject::invokeMethod(
+        window, [window] { placeMaximised(window); }, Qt::QueuedConnection);
+  });
+}
