@@ -1,8 +1,99 @@
 #include "brellinview.h"
 
-void Tacc_explorer_::tlistCellClick(int) {}
+#include "cellgrid.h"
+#include "codememo.h"
+#include "kvdtools.h"
+#include "logtablemodel.h"
+#include "memofinddialog.h"
+#include "snapsplitter.h"
+#include "virtualtable.h"
 
-void Tacc_explorer_::tlistDblClick(QObject *) {}
+#include <QTableView>
 
-void Tacc_explorer_::Action1Execute(QObject *) {}
+namespace {
 
+// A line break stored in a log as an escape comes back as a lone CR, whichever it was.
+QString decodeLineBreaks(QString text) {
+  text.replace(QStringLiteral("\\r\\n"), QStringLiteral("\r"));
+  text.replace(QStringLiteral("\\^"), QStringLiteral("\r"));
+  text.replace(QStringLiteral("\\+"), QStringLiteral("\r"));
+  return text;
+}
+
+bool looksLikeXml(const QString &text) {
+  return text.contains(QStringLiteral("</")) || text.contains(QStringLiteral("/>"));
+}
+
+// Tags apart by one to ten spaces go on lines of their own; the InvoiceUrl element's
+// content is set off by spaces (after the line breaks, so these never become breaks);
+// apostrophes are made " `" so that the styler colours no span between two of them.
+QString layOutXml(QString text) {
+  for (int spaces = 1; spaces <= 10; ++spaces)
+    text.replace(u'>' + QString(spaces, u' ') + u'<', QStringLiteral(">\r<"));
+  text.replace(QStringLiteral("<InvoiceUrl>"), QStringLiteral("<InvoiceUrl> "));
+  text.replace(QStringLiteral("</InvoiceUrl>"), QStringLiteral(" </InvoiceUrl>"));
+  text.replace(QStringLiteral("'"), QStringLiteral(" `"));
+  return text;
+}
+
+// The separator of the table of cells, from the first line: ";" when it holds two or
+// more, else "|" when it holds two or more, else none.
+QChar cellSeparator(const QString &firstLine) {
+  if (countOccurrences(firstLine, QStringLiteral(";")) >= 2)
+    return u';';
+  if (countOccurrences(firstLine, QStringLiteral("|")) >= 2)
+    return u'|';
+  return {};
+}
+
+} // namespace
+
+// Shows the clicked row's key (for the "key_" column) or value (any other column) in the
+// memo, and, when its first line holds separated values, in the table of cells as well.
+void Tacc_explorer_::tlistCellClick(int) {
+  csv_perigrafh->hide();
+  Splitter3->setHandleVisible(false);
+
+  // The grid's selected field: after a click, the field of the clicked column.
+  const QModelIndex selected = tlist->currentIndex();
+  const bool keyColumn = selected.isValid() &&
+                         VirtualTable::fieldName(LogTableModel::columnField(selected.column())) ==
+                             QLatin1String("key_");
+  QString text = decodeLineBreaks((keyColumn ? transactionkey : transactionvalue)->AsString());
+
+  field_view->setSyntaxStyles(nullptr);
+  if (looksLikeXml(text)) {
+    text = layOutXml(text);
+    field_view->setSyntaxStyles(AdvXMLMemoStyler1);
+  }
+  field_view->setText(text);
+  field_view->Repaint();
+
+  if (isBlank(field_view->Text()))
+    return;
+  const QChar separator = cellSeparator(field_view->Line(0));
+  if (separator.isNull())
+    return;
+  text.replace(QStringLiteral("; ;"), QStringLiteral("\r"));
+
+  csv_perigrafh->BeginUpdate();
+  csv_perigrafh->setDelimiter(separator);
+  csv_perigrafh->ClearAll();
+  csv_perigrafh->setSaveFixedRows(true);
+  csv_perigrafh->LoadFromCSV(text);
+  csv_perigrafh->InsertRows(0, 1); // the fixed row stays empty; the first line is row 1
+  if (csv_perigrafh->RowCount() < 2)
+    csv_perigrafh->setRowCount(2);
+  csv_perigrafh->EndUpdate();
+
+  csv_perigrafh->show();
+  Splitter3->setHandleVisible(true);
+}
+
+// Opens the current row's log file with the desktop's program for it.
+void Tacc_explorer_::tlistDblClick(QObject *) {
+  const QString none;
+  shellOpen(transactionfilename->AsString(), none, none, none, none, none, none, none, none);
+}
+
+void Tacc_explorer_::Action1Execute(QObject *) { AdvMemoFindDialog1->Execute(); }
