@@ -32,6 +32,13 @@ QString dateTimeToStr(qint64 dateTimeMs, const FormatSettings &fs);
 // "'%s' is not a valid date" otherwise.
 qint64 strToDate(const QString &text, const FormatSettings &fs);
 
+// Reads a date at `pos`: three numbers in the given order with the separator between them,
+// day and month of one or two digits, the year of up to four; blanks (spaces) before each
+// number and each separator are skipped. A year of one or two digits is placed in the
+// hundred years that begin fifty years before the current year (in 2025: 1975 to 2074).
+// On success `pos` stands after the year; otherwise returns false and leaves `pos` alone.
+bool scanDate(QStringView text, qsizetype &pos, DateOrder order, QChar separator, qint64 &dateMs);
+
 } // namespace datetime
 
 // "Today" and "now" come through here, so that tests can fix the day.

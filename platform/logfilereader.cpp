@@ -1,0 +1,357 @@
+#include "logfilereader.h"
+
+#include "errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringView>
+#include <QtEndian>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+// A file is read a piece at a time and each piece is split into lines at once, while it is
+// still in the processor's cache; the text itself goes straight to where the LogText keeps
+// it, so a file's bytes are copied once (and, in UTF-8 with characters beyond ASCII,
+// decoded once).
+
+namespace {
+
+enum class Encoding { CodePage, Utf8, Utf16LE, Utf16BE };
+
+Encoding encodingOf(const uchar *head, qint64 size) {
+  if (size >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)
+    return Encoding::Utf8;
+  if (size >= 2 && head[0] == 0xFF && head[1] == 0xFE)
+    return Encoding::Utf16LE;
+  if (size >= 2 && head[0] == 0xFE && head[1] == 0xFF)
+    return Encoding::Utf16BE;
+  return Encoding::CodePage;
+}
+
+qint64 markLength(Encoding encoding) {
+  switch (encoding) {
+  case Encoding::Utf8:
+    return 3;
+  case Encoding::Utf16LE:
+  case Encoding::Utf16BE:
+    return 2;
+  case Encoding::CodePage:
+    break;
+  }
+  return 0;
+}
+
+bool isAscii(const char *p, qsizetype n) {
+  qsizetype i = 0;
+  for (; i + 8 <= n; i += 8) {
+    quint64 word;
+    std::memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080ULL)
+      return false;
+  }
+  for (; i < n; ++i)
+    if (uchar(p[i]) >= 0x80)
+      return false;
+  return true;
+}
+
+// Fresh buffers of a hundred megabytes are otherwise filled 4 KB page by page, and those
+// page faults cost more than reading the file; huge pages cut them 512-fold.
+void adviseHugePages(void *data, qsizetype bytes) {
+#ifdef __linux__
+  constexpr quintptr hugePage = 2 * 1024 * 1024;
+  const quintptr begin = (quintptr(data) + hugePage - 1) & ~(hugePage - 1);
+  const quintptr end = (quintptr(data) + quintptr(bytes)) & ~(hugePage - 1);
+  if (end > begin)
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(bytes);
+#endif
+}
+
+// The first unit in [from, end) that is one of `a`, `b` and `c`, or `end`. Lines and their
+// first fields are found with it: 16 bytes at a time where the processor allows.
+template <typename Unit>
+qsizetype findAny(const Unit *text, qsizetype from, qsizetype end, Unit a, Unit b, Unit c) {
+  qsizetype i = from;
+#ifdef __SSE2__
+  constexpr qsizetype step = 16 / sizeof(Unit);
+  const auto splat = [](Unit u) {
+    return sizeof(Unit) == 1 ? _mm_set1_epi8(char(u)) : _mm_set1_epi16(short(u));
+  };
+  const auto equal = [](__m128i x, __m128i y) {
+    return sizeof(Unit) == 1 ? _mm_cmpeq_epi8(x, y) : _mm_cmpeq_epi16(x, y);
+  };
+  const __m128i va = splat(a), vb = splat(b), vc = splat(c);
+  for (; i + step <= end; i += step) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(equal(v, va), equal(v, vb)), equal(v, vc));
+    if (const int mask = _mm_movemask_epi8(hits))
+      return i + std::countr_zero(unsigned(mask)) / qsizetype(sizeof(Unit));
+  }
+#endif
+  for (; i < end; ++i)
+    if (text[i] == a || text[i] == b || text[i] == c)
+      return i;
+  return end;
+}
+
+// Bytes at the end of p[0, n) that begin a UTF-8 sequence still incomplete there; they are
+// decoded with the next piece, so that a character cut between pieces stays whole.
+qsizetype incompleteUtf8Tail(const char *p, qsizetype n) {
+  for (qsizetype back = 1; back <= qMin<qsizetype>(3, n); ++back) {
+    const uchar c = uchar(p[n - back]);
+    if ((c & 0xC0) == 0x80)
+      continue; // a continuation byte: its lead is further back
+    const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
+// Turns text into rows as it arrives: each call takes the lines that are complete in the
+// text so far and keeps its place in the line that is not.
+class LineSplitter {
+public:
+  LineSplitter(const LogDate &date, const FormatSettings &fs, quint32 textIndex,
+               const char16_t *byteMap, LogFileContents &out)
+      : m_date(date), m_fs(fs), m_textIndex(textIndex), m_byteMap(byteMap), m_out(out) {}
+
+  // Splits `text` up to `available` units; `atEnd` when no more text follows. Returns false
+  // when a line's time does not read: its error is kept and the rows before it stay.
+  template <typename Unit> bool split(const Unit *text, qsizetype available, bool atEnd);
+
+  // Room for the rows of a text of `totalUnits`, estimated from the line breaks of its first
+  // `sample` units, so that the row list rarely grows and copies itself.
+  template <typename Unit> void reserve(const Unit *text, qsizetype sample, qint64 totalUnits);
+
+private:
+  qint64 dateOf(const uchar *field, qsizetype length) const;
+  qint64 dateOf(const char16_t *field, qsizetype length) const;
+
+  const LogDate &m_date;
+  const FormatSettings &m_fs;
+  const quint32 m_textIndex;
+  const char16_t *const m_byteMap;
+  LogFileContents &m_out;
+  qsizetype m_start = 0;     // of the line not taken yet
+  qsizetype m_fieldEnd = -1; // its first "|" or line break, once found
+  qsizetype m_scanned = 0;   // where the search in it goes on
+};
+
+template <typename Unit>
+bool LineSplitter::split(const Unit *text, qsizetype available, bool atEnd) {
+  const Unit bar = '|', cr = '\r', lf = '\n';
+  try {
+    while (m_start < available) {
+      if (m_fieldEnd < 0) {
+        m_scanned = findAny(text, m_scanned, available, bar, cr, lf);
+        if (m_scanned == available && !atEnd)
+          return true;
+        m_fieldEnd = m_scanned;
+      }
+      qsizetype end = m_scanned;
+      if (end < available && text[end] != cr && text[end] != lf)
+        end = m_scanned = findAny(text, end, available, cr, lf, lf);
+      // Wait for the next piece while the line goes on, or a LF may follow its CR.
+      if (!atEnd && (end == available || (end + 1 == available && text[end] == cr)))
+        return true;
+      // A line cannot outgrow the row's length field unless a file holds gigabytes without
+      // a line break; such a line is shown cut rather than wrapped around.
+      const auto length =
+          quint32(qMin<qsizetype>(end - m_start, std::numeric_limits<quint32>::max()));
+      m_out.rows.push_back(
+          {dateOf(text + m_start, m_fieldEnd - m_start), m_textIndex, length, quint64(m_start)});
+      if (end == available)
+        m_start = available;
+      else
+        m_start = end + (text[end] == cr && end + 1 < available && text[end + 1] == lf ? 2 : 1);
+      m_fieldEnd = -1;
+      m_scanned = m_start;
+    }
+  } catch (const ConversionError &) {
+    m_out.error = std::current_exception();
+    return false;
+  }
+  return true;
+}
+
+template <typename Unit>
+void LineSplitter::reserve(const Unit *text, qsizetype sample, qint64 totalUnits) {
+  if (sample <= 0 || sample < qMin<qint64>(totalUnits, 4096))
+    return; // too little to tell
+  qsizetype breaks = 0;
+  for (qsizetype i = 0; i < sample; ++i)
+    breaks += text[i] == '\n' || (text[i] == '\r' && (i + 1 == sample || text[i + 1] != '\n'));
+  m_out.rows.reserve(size_t(double(totalUnits) * double(breaks + 1) / double(sample) * 1.05));
+  adviseHugePages(m_out.rows.data(), qsizetype(m_out.rows.capacity() * sizeof(LogRow)));
+}
+
+// A date text with more after the day (hardly ever) takes part in every line's time; such
+// lines, and lines whose time does not read, take the general way, which words the error.
+qint64 LineSplitter::dateOf(const uchar *field, qsizetype length) const {
+  qint64 time = 0;
+  if (m_date.timeTextBlank && readTimeOfDay(field, length, m_byteMap, m_fs, time))
+    return m_date.dayMs + time;
+  QString text(length, Qt::Uninitialized);
+  for (qsizetype i = 0; i < length; ++i)
+    text[i] = QChar(m_byteMap[field[i]]);
+  return readLogDateTime(m_date, text, m_fs);
+}
+
+qint64 LineSplitter::dateOf(const char16_t *field, qsizetype length) const {
+  qint64 time = 0;
+  const QStringView view(field, length);
+  if (m_date.timeTextBlank && readTimeOfDay(view, m_fs, time))
+    return m_date.dayMs + time;
+  return readLogDateTime(m_date, view, m_fs);
+}
+
+// The file turned out to hold more than ASCII. The text so far (`got` bytes, all ASCII) and
+// the piece just read (`n` bytes after it) are decoded into 16-bit units, and so is the rest
+// of the file, piece by piece. Invalid bytes become U+FFFD; a byte-order mark inside the text
+// stays a character. Returns false on a read error.
+bool decodeUtf8(QFile &file, qint64 size, qint64 pieceBytes, qint64 got, qint64 n, LogText &text,
+                LineSplitter &lines) {
+  QStringDecoder decoder(QStringDecoder::Utf8,
+                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  text.units.resize(got + decoder.requiredSpace(size - got));
+  adviseHugePages(text.units.data(), text.units.size() * 2);
+  QChar *const units = text.units.data();
+  // ASCII is one unit per byte, at the same places: the rows made so far stay right.
+  const char *const ascii = text.bytes.constData();
+  for (qint64 i = 0; i < got; ++i)
+    units[i] = QChar(uchar(ascii[i]));
+  QByteArray piece(pieceBytes + 3, Qt::Uninitialized); // room for a held incomplete tail
+  std::memcpy(piece.data(), text.bytes.constData() + got, size_t(n));
+  text.bytes = QByteArray();
+  text.byteMap = nullptr;
+
+  qsizetype produced = got, pending = n;
+  qint64 consumed = got + n;
+  bool atEnd = n == 0 || consumed == size;
+  for (;;) {
+    const qsizetype held = atEnd ? 0 : incompleteUtf8Tail(piece.constData(), pending);
+    produced = decoder.appendToBuffer(units + produced,
+                                      QByteArrayView(piece.constData(), pending - held)) -
+               units;
+    std::memmove(piece.data(), piece.constData() + pending - held, size_t(held));
+    if (!lines.split(reinterpret_cast<const char16_t *>(units), produced, atEnd) || atEnd)
+      break;
+    const qint64 more = file.read(piece.data() + held, qMin(pieceBytes, size - consumed));
+    if (more < 0)
+      return false;
+    pending = held + more;
+    consumed += more;
+    atEnd = more == 0 || consumed == size;
+  }
+  text.units.truncate(produced);
+  return true;
+}
+
+// Single bytes in the code page, or UTF-8 that stays ASCII (the same in every code page),
+// read straight into the text. Returns false on a read error.
+bool readBytes(QFile &file, qint64 size, qint64 pieceBytes, bool utf8, const char16_t *codePage,
+               LogText &text, LineSplitter &lines) {
+  text.bytes.resize(size);
+  text.byteMap = codePage;
+  adviseHugePages(text.bytes.data(), size);
+  char *const bytes = text.bytes.data();
+  qint64 got = 0;
+  for (;;) {
+    const qint64 n = file.read(bytes + got, qMin(pieceBytes, size - got));
+    if (n < 0)
+      return false;
+    if (got == 0)
+      lines.reserve(reinterpret_cast<const uchar *>(bytes), n, size);
+    if (utf8 && !isAscii(bytes + got, n))
+      return decodeUtf8(file, size, pieceBytes, got, n, text, lines);
+    got += n;
+    const bool atEnd = n == 0 || got == size;
+    if (!lines.split(reinterpret_cast<const uchar *>(bytes), got, atEnd) || atEnd)
+      break;
+  }
+  text.bytes.truncate(got);
+  return true;
+}
+
+// UTF-16 read straight into the text and put in the machine's byte order there; an odd last
+// byte, half a unit, is dropped. Returns false on a read error.
+bool readUtf16(QFile &file, qint64 size, qint64 pieceBytes, bool bigEndian, LogText &text,
+               LineSplitter &lines) {
+  text.units.resize((size + 1) / 2);
+  adviseHugePages(text.units.data(), text.units.size() * 2);
+  auto *const units = reinterpret_cast<char16_t *>(text.units.data());
+  qint64 got = 0;
+  qsizetype ready = 0;
+  for (;;) {
+    const qint64 n = file.read(reinterpret_cast<char *>(units) + got, qMin(pieceBytes, size - got));
+    if (n < 0)
+      return false;
+    got += n;
+    const bool atEnd = n == 0 || got == size;
+    const qsizetype complete = got / 2;
+    if (bigEndian)
+      qFromBigEndian<char16_t>(units + ready, complete - ready, units + ready);
+    else
+      qFromLittleEndian<char16_t>(units + ready, complete - ready, units + ready);
+    if (ready == 0)
+      lines.reserve(units, complete, size / 2);
+    ready = complete;
+    if (!lines.split(units, ready, atEnd) || atEnd)
+      break;
+  }
+  text.units.truncate(ready);
+  return true;
+}
+
+} // namespace
+
+LogFileContents readLogFile(const QString &path, const LogDate &date, const FormatSettings &fs,
+                            const char16_t *codePage, quint32 textIndex, qint64 pieceBytes) {
+  Q_ASSERT(codePage && pieceBytes > 0);
+  LogFileContents out;
+  QFile file(path);
+  const auto failed = [&] {
+    out.rows.clear();
+    out.error = std::make_exception_ptr(
+        FileOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                          .arg(QDir::toNativeSeparators(path), file.errorString())));
+    return out;
+  };
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    return failed();
+  uchar head[3];
+  const qint64 headSize = file.read(reinterpret_cast<char *>(head), sizeof head);
+  if (headSize < 0)
+    return failed();
+  const Encoding encoding = encodingOf(head, headSize);
+  const qint64 mark = markLength(encoding);
+  if (!file.seek(mark))
+    return failed();
+  // The text is what the file holds when it is opened; what a writer adds meanwhile waits
+  // for the next refresh.
+  const qint64 size = qMax<qint64>(file.size() - mark, 0);
+
+  auto text = std::make_shared<LogText>();
+  text->path = path;
+  LineSplitter lines(date, fs, textIndex, codePage, out);
+  const bool read =
+      encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE
+          ? readUtf16(file, size, pieceBytes, encoding == Encoding::Utf16BE, *text, lines)
+          : readBytes(file, size, pieceBytes, encoding == Encoding::Utf8, codePage, *text, lines);
+  if (!read)
+    return failed();
+  out.text = std::move(text);
+  return out;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "formatsettings.h"
+#include "logdatetime.h"
+#include "logtext.h"
+
+#include <QString>
+#include <exception>
+#include <memory>
+#include <vector>
+
+// One log file read whole: its text kept once, and one row per line in the file's order.
+struct LogFileContents {
+  std::shared_ptr<const LogText> text; // null when the file could not be read
+  std::vector<LogRow> rows;
+  // Why reading stopped, if it did: a FileOpenError "Cannot open file "<path>". <reason>"
+  // when the file could not be opened or read (no rows), or the ConversionError of the
+  // first line whose time does not read (the rows are the lines before it).
+  std::exception_ptr error;
+};
+
+// Reads the log file at `path`, whose name gave `date`, as the table's text `textIndex`.
+// The file is opened for reading only. After a UTF-8 byte-order mark the text is UTF-8
+// (invalid bytes become U+FFFD), after a UTF-16 little- or big-endian mark UTF-16 of that
+// order (an odd last byte is dropped, being half a code unit); otherwise it is single bytes
+// in `codePage` (a 256-entry table, codepage.h). The mark is not part of the text.
+// Lines end at CR LF, a lone CR or a lone LF; a line break at the very end makes no further
+// line, an empty line inside is a line. A row's date and time is the file's day plus the
+// time of day of its line's first field, the text before the first "|" (logdatetime.h).
+// The file is read and split in pieces of `pieceBytes`; tests pass small ones to put line
+// ends and characters across pieces. Safe to call from several threads at once.
+LogFileContents readLogFile(const QString &path, const LogDate &date, const FormatSettings &fs,
+                            const char16_t *codePage, quint32 textIndex,
+                            qint64 pieceBytes = 256 * 1024);
