@@ -19,12 +19,15 @@ public:
 // QTEST_MAIN with the message filter and the program's application class.
 #define BRELLIN_TEST_MAIN(TestClass)                                                       \
   int main(int argc, char **argv) {                                                       \
-    installTestMessageFilter();                                                            \
     ExceptionReportingApplication app(argc, argv);                                        \
     app.setAttribute(Qt::AA_Use96Dpi, true);                                              \
     TestClass tc;                                                                          \
     QTEST_SET_MAIN_SOURCE_PATH                                                             \
-    return QTest::qExec(&tc, argc, argv);                                                  \
+    QTest::qInit(&tc, argc, argv);                                                         \
+    installTestMessageFilter(); /* after the test logger, which forwards nothing */       \
+    const int failures = QTest::qRun();                                                   \
+    QTest::qCleanup();                                                                     \
+    return failures;                                                                       \
   }
 
 #include "appexceptions.h"
