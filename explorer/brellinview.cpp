@@ -1,37 +1,155 @@
 #include "brellinview.h"
 
 #include "appexceptions.h"
+#include "datepicker.h"
+#include "directorylistbox.h"
+#include "logtablemodel.h"
+#include "mainwindowregistry.h"
+#include "screens.h"
+#include "virtualtable.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
+#include <QTableView>
+#include <QWindow>
+
+#include <functional>
+#include <optional>
 
 Tacc_explorer_ *acc_explorer_ = nullptr;
 
+namespace {
+
+// Runs one event handler. The outermost handler reports what it throws, and the program
+// goes on. A handler run from inside another (a button clicked by a handler, the folder
+// moved by the activation) lets its exception pass on to the one that ran it, as a plain
+// call would: the failure ends both and is reported once.
+int handlerDepth = 0;
+
+void runHandler(const std::function<void()> &handler) {
+  struct Depth {
+    Depth() { ++handlerDepth; }
+    ~Depth() { --handlerDepth; }
+  };
+  if (handlerDepth > 0) {
+    Depth nested;
+    handler();
+    return;
+  }
+  Depth outermost;
+  runReported(handler);
+}
+
+// The character a key press types, as the filter box's key handler receives it: Enter is
+// character 13 and Backspace 8; keys that type nothing, and Tab, which moves the focus,
+// give none.
+std::optional<QChar> typedCharacter(const QKeyEvent *event) {
+  switch (event->key()) {
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    return QChar(13);
+  case Qt::Key_Backspace:
+    return QChar(8);
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab:
+  case Qt::Key_Delete:
+    return std::nullopt;
+  default:
+    break;
+  }
+  const QString text = event->text();
+  if (text.isEmpty())
+    return std::nullopt;
+  return text.front();
+}
+
+const QWindow *topLevelOf(const QWindow *window) {
+  while (window->parent(QWindow::ExcludeTransients))
+    window = window->parent(QWindow::ExcludeTransients);
+  return window;
+}
+
+} // namespace
+
 Tacc_explorer_::Tacc_explorer_(QWidget *parent) : QMainWindow(parent) {
   acc_explorer_ = this;
+  // The first window created is the application's main window (the deferred maximising
+  // waits for it to be shown).
+  if (!mainWindow())
+    setMainWindow(this);
   setWindowTitle(QStringLiteral("Brellin - KVD systems"));
   buildControls();
   wireEvents();
   // An exception from the creation handler is reported; the window is still created.
-  runReported([this] { FormCreate(this); });
+  runHandler([this] { FormCreate(this); });
 }
 
 Tacc_explorer_::~Tacc_explorer_() {
+  for (TableField *field :
+       {transactionaa, transactiondate, transactionuser, transactionkey_, transactionkey,
+        transactionvalue_, transactionvalue, transactionline, transactionfilename})
+    delete field;
   if (acc_explorer_ == this)
     acc_explorer_ = nullptr;
 }
 
-void Tacc_explorer_::buildControls() {}
+void Tacc_explorer_::setFormatSettings(const FormatSettings &settings) {
+  m_formatSettings = settings;
+  date_from->setFormatSettings(settings);
+  date_to->setFormatSettings(settings);
+  attachGridModel();
+}
 
-void Tacc_explorer_::buildWaitPanel() {}
+void Tacc_explorer_::wireEvents() {
+  connect(go_search, &QPushButton::clicked, this,
+          [this] { runHandler([this] { go_searchClick(go_search); }); });
+  connect(DirectoryListBoxEx1, &DirectoryListBox::changed, this,
+          [this] { runHandler([this] { DirectoryListBoxEx1Change(DirectoryListBoxEx1); }); });
+  connect(comb, &QComboBox::currentIndexChanged, this,
+          [this] { runHandler([this] { combChange(comb); }); });
+  // A click makes the clicked row the table's current row before the handler reads it.
+  connect(tlist, &QTableView::clicked, this, [this](const QModelIndex &index) {
+    runHandler([this, index] {
+      transaction->setCurrentIndex(index.row());
+      tlistCellClick(index.column());
+    });
+  });
+  // The grid follows the table's current row (a new filter, a refresh).
+  connect(transaction, &VirtualTable::currentChanged, this,
+          [this](qsizetype row) { followTableCurrent(row); });
+  connect(transaction, &VirtualTable::rowsReset, this,
+          [this] { followTableCurrent(transaction->currentIndex()); });
+  search_text->installEventFilter(this);
+  connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Tacc_explorer_::focusWindowChanged);
+}
 
-void Tacc_explorer_::wireEvents() {}
+bool Tacc_explorer_::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == search_text && event->type() == QEvent::KeyPress) {
+    // The handler sees the key before the box does; the key then goes on as it was.
+    if (std::optional<QChar> typed = typedCharacter(static_cast<QKeyEvent *>(event))) {
+      QChar key = *typed;
+      runHandler([this, &key] { search_textKeyPress(search_text, key); });
+    }
+  } else if (watched == tlist->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    runHandler([this] { tlistDblClick(tlist); });
+  } else if (watched == Panel2 && event->type() == QEvent::Resize) {
+    anchorTopBar();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
 
-void Tacc_explorer_::centreOnDesktop() {}
-
-void Tacc_explorer_::closeEvent(QCloseEvent *event) {
-  runReported([this] { FormClose(this); });
-  event->accept();
+void Tacc_explorer_::setVisible(bool visible) {
+  const bool firstShowing = visible && !m_shownOnce;
+  QMainWindow::setVisible(visible);
+  if (firstShowing && m_shownOnce) {
+    m_focusWasOnOtherForm = false;
+    activate();
+  }
 }
 
 void Tacc_explorer_::showEvent(QShowEvent *event) {
@@ -42,6 +160,42 @@ void Tacc_explorer_::showEvent(QShowEvent *event) {
   }
 }
 
-bool Tacc_explorer_::eventFilter(QObject *watched, QEvent *event) {
-  return QMainWindow::eventFilter(watched, event);
+void Tacc_explorer_::closeEvent(QCloseEvent *event) {
+  runHandler([this] { FormClose(this); });
+  event->accept();
+}
+
+// The window is activated anew when the focus comes back to it from another form of this
+// program that was not shown modally. Switching to another application and back, and the
+// return from a modal dialog, are no activation.
+void Tacc_explorer_::focusWindowChanged(QWindow *window) {
+  if (!m_shownOnce || !window)
+    return; // another application has the focus
+  if (topLevelOf(window) == windowHandle()) {
+    const bool cameBack = m_focusWasOnOtherForm;
+    m_focusWasOnOtherForm = false;
+    if (cameBack)
+      activate();
+  } else {
+    m_focusWasOnOtherForm = window->modality() == Qt::NonModal;
+  }
+}
+
+void Tacc_explorer_::activate() {
+  ++m_activations;
+  runHandler([this] { FormActivate(this); });
+}
+
+QPoint Tacc_explorer_::centredOnDesktop(const QRect &desktop, const QSize &outerSize) {
+  const int left = desktop.left() + desktop.width() / 2 - outerSize.width() / 2;
+  const int top = desktop.top() + desktop.height() / 2 - outerSize.height() / 2;
+  return QPoint(qMax(left, desktop.left()), qMax(top, desktop.top()));
+}
+
+void Tacc_explorer_::centreOnDesktop() {
+  QRect desktop;
+  for (const QRect &monitor : screenSource().monitors())
+    desktop = desktop.united(monitor);
+  if (!desktop.isEmpty())
+    move(centredOnDesktop(desktop, frameGeometry().size()));
 }

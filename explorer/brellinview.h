@@ -1,6 +1,12 @@
 #pragma once
 
+#include "formatsettings.h"
+
+#include <QList>
 #include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 class QAction;
@@ -13,6 +19,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class QWidget;
+class QWindow;
 
 class CellGrid;
 class CodeMemo;
@@ -99,6 +106,25 @@ public:
 
   // The executable's folder, where "settings.ini" lives.
   const QString &curFolder() const { return cur; }
+  // The folder the next window created takes as its own (`cur`) in place of the
+  // executable's folder; empty goes back to the executable's. Tests and tools use it to keep
+  // their settings file in a folder of their own.
+  static void setProgramFolder(const QString &folder);
+
+  // The computer's date and time settings as this window shows and reads dates (the grid,
+  // the pickers, the settings file): the process's locale unless set otherwise.
+  const FormatSettings &formatSettings() const { return m_formatSettings; }
+  void setFormatSettings(const FormatSettings &settings);
+
+  // How many times the window's activation has run `FormActivate`.
+  int activationCount() const { return m_activations; }
+
+  // Where the window's outer frame goes at its first showing: centred on the desktop (all
+  // monitors together), its left and top not less than the desktop's.
+  static QPoint centredOnDesktop(const QRect &desktop, const QSize &outerSize);
+
+  // Showing the window for the first time is its first activation.
+  void setVisible(bool visible) override;
 
 protected:
   void closeEvent(QCloseEvent *event) override;
@@ -112,8 +138,26 @@ private:
   void wireEvents();
   void centreOnDesktop();
 
+  void buildLeftPanel();
+  void buildTopBar();
+  void buildGrid();
+  void buildBottomStrip();
+  void setTabOrders();
+  void anchorTopBar();
+  void attachGridModel();
+  void followTableCurrent(qsizetype visibleIndex);
+  void focusWindowChanged(QWindow *window);
+  void activate();
+
   QString cur;
   bool m_shownOnce = false;
+  FormatSettings m_formatSettings;
+  int m_activations = 0;
+  // Whether the focus last rested on another non-modal window of this program, so that its
+  // coming back to this window is an activation.
+  bool m_focusWasOnOtherForm = false;
+  QList<QWidget *> m_topBarControls; // Panel2's seven controls, kept at their right margins
+  QList<int> m_topBarRightMargins;
 };
 
 // The one instance, set as soon as its construction begins.

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -37,6 +38,12 @@ public:
   static QString fieldName(FieldId id);
   static int fieldSize(FieldId id); // code units a text field holds; 0 for no limit
 
+  // The calculated fields: key_ and value_ are what this function makes of the stored key
+  // and value when a row is fetched (then cut to their size). By default every carriage
+  // return becomes a space; the window installs its own handler.
+  using CalcFieldsFunction = std::function<QString(const QString &stored)>;
+  void setOnCalcFields(CalcFieldsFunction calc);
+
   // Life cycle.
   bool Active() const;
   void Open();
@@ -47,7 +54,9 @@ public:
   bool ControlsDisabled() const;
 
   // Appending. A text is added once; its rows are posted in append order and each takes
-  // its place in date order after every row with an equal date and time.
+  // its place in date order after every row with an equal date and time. Posting needs an
+  // open table; a row that does not lie inside its text is refused (PlatformError). While
+  // the controls are disabled the date order is worked out once, when they come back.
   quint32 addText(std::shared_ptr<const LogText> text);
   void appendRows(std::span<const LogRow> rows);
 
@@ -61,7 +70,10 @@ public:
   qsizetype currentIndex() const;
   void setCurrentIndex(qsizetype visibleIndex);
 
-  // The filter: an expression and a switch, kept through Clear, Close and Open.
+  // The filter: an expression and a switch, kept through Clear, Close and Open. Setting
+  // either applies it at once (the first matching row becomes current); an expression
+  // that does not parse throws FilterSyntaxError and leaves the filter as it was. An
+  // empty expression lets every row through.
   QString Filter() const;
   void setFilter(const QString &expression);
   bool Filtered() const;
@@ -73,6 +85,9 @@ signals:
   void currentChanged(qsizetype visibleIndex);
 
 private:
+  void refreshView(); // date order if stale, then the filter; the first row becomes current
+  void notifyReset(); // tells the views, unless the controls are disabled
+
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -1,0 +1,337 @@
+#include "filterexpression.h"
+
+#include <map>
+#include <optional>
+
+struct FilterExpression::Node {
+  // FieldsLike: one pattern looked for in neighbouring fields at once, from `field` on
+  // (see LikePattern::searchesFields); it stands for "or" over Like nodes.
+  enum class Kind { Constant, And, Or, Like, FieldsLike };
+  Kind kind = Kind::Constant;
+  bool value = true;                    // Constant
+  FilterField field = FilterField::key; // Like, FieldsLike
+  int fieldCount = 1;                   // FieldsLike
+  const LikePattern *pattern = nullptr; // Like, FieldsLike
+  std::vector<Node> children;           // And, Or
+
+  static Node constant(bool v) {
+    Node n;
+    n.value = v;
+    return n;
+  }
+};
+
+namespace {
+
+using Node = FilterExpression::Node;
+
+bool isWordUnit(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// "lower(f1) like(p) or lower(f2) like(p) or ..." over neighbouring fields, when the
+// pattern allows one scan over all of them.
+std::optional<Node> asFieldsLike(const std::vector<Node> &operands) {
+  const LikePattern *pattern = operands.front().pattern;
+  int seen[4] = {};
+  for (const Node &n : operands) {
+    if (n.kind != Node::Kind::Like || n.pattern != pattern || seen[int(n.field)]++)
+      return std::nullopt;
+  }
+  if (!pattern->searchesFields())
+    return std::nullopt;
+  int first = 1;
+  while (!seen[first])
+    ++first;
+  const int count = int(operands.size());
+  for (int f = first; f < first + count; ++f)
+    if (f > 3 || !seen[f])
+      return std::nullopt;
+  Node n;
+  n.kind = Node::Kind::FieldsLike;
+  n.field = FilterField(first);
+  n.fieldCount = count;
+  n.pattern = pattern;
+  return n;
+}
+
+// "and" / "or" over operands known so far: constants that decide nothing are dropped, and
+// one that decides the result replaces the whole, so "(1=1)" and like('%%') cost nothing.
+Node combine(Node::Kind kind, std::vector<Node> operands) {
+  const bool neutral = kind == Node::Kind::And; // true for "and", false for "or"
+  std::vector<Node> kept;
+  for (Node &n : operands) {
+    if (n.kind == Node::Kind::Constant) {
+      if (n.value != neutral)
+        return Node::constant(!neutral);
+      continue;
+    }
+    kept.push_back(std::move(n));
+  }
+  if (kept.empty())
+    return Node::constant(neutral);
+  if (kept.size() == 1)
+    return std::move(kept.front());
+  if (kind == Node::Kind::Or)
+    if (auto fields = asFieldsLike(kept))
+      return std::move(*fields);
+  Node n;
+  n.kind = kind;
+  n.children = std::move(kept);
+  return n;
+}
+
+class Parser {
+public:
+  Parser(QStringView text, std::vector<std::unique_ptr<LikePattern>> &patterns)
+      : m_text(text), m_patterns(patterns) {}
+
+  Node parseAll() {
+    Node root = expression();
+    skipBlanks();
+    if (m_pos < m_text.size())
+      expected(QStringLiteral("\"and\", \"or\" or the end of the expression"));
+    return root;
+  }
+
+private:
+  Node expression() {
+    std::vector<Node> operands;
+    operands.push_back(term());
+    while (takeWord(u"or"))
+      operands.push_back(term());
+    return combine(Node::Kind::Or, std::move(operands));
+  }
+
+  Node term() {
+    std::vector<Node> operands;
+    operands.push_back(factor());
+    while (takeWord(u"and"))
+      operands.push_back(factor());
+    return combine(Node::Kind::And, std::move(operands));
+  }
+
+  Node factor() {
+    skipBlanks();
+    if (takeChar(u'(')) {
+      // The parser and the evaluation recurse once per level: bound it well inside the stack.
+      if (++m_depth > maxDepth)
+        fail(QStringLiteral("parentheses are nested more than %1 deep").arg(maxDepth), m_pos - 1);
+      Node inner = expression();
+      expectChar(u')');
+      --m_depth;
+      return inner;
+    }
+    if (takeWord(u"lower")) {
+      expectChar(u'(');
+      const FilterField field = fieldName();
+      expectChar(u')');
+      if (!takeWord(u"like"))
+        expected(QStringLiteral("\"like\""));
+      expectChar(u'(');
+      const QString pattern = constant();
+      expectChar(u')');
+      const LikePattern *compiled = patternFor(pattern);
+      if (compiled->matchesEverything())
+        return Node::constant(true); // a missing field is the empty text, which matches too
+      Node n;
+      n.kind = Node::Kind::Like;
+      n.field = field;
+      n.pattern = compiled;
+      return n;
+    }
+    if (takeWord(u"1")) {
+      expectChar(u'=');
+      if (!takeWord(u"1"))
+        expected(QStringLiteral("\"1\""));
+      return Node::constant(true);
+    }
+    expected(QStringLiteral("\"(\", \"lower(\" or \"1=1\""));
+  }
+
+  FilterField fieldName() {
+    skipBlanks();
+    const QStringView word = wordAtPos();
+    FilterField field;
+    if (word == u"key")
+      field = FilterField::key;
+    else if (word == u"value")
+      field = FilterField::value;
+    else if (word == u"user")
+      field = FilterField::user;
+    else if (word.isEmpty())
+      expected(QStringLiteral("a field name: key, value or user"));
+    else
+      fail(QStringLiteral("unknown field \"%1\"; expected key, value or user").arg(word), m_pos);
+    m_pos += word.size();
+    return field;
+  }
+
+  QString constant() {
+    skipBlanks();
+    const qsizetype start = m_pos;
+    if (!takeChar(u'\''))
+      expected(QStringLiteral("a text constant in apostrophes"));
+    QString out;
+    for (;;) {
+      if (m_pos >= m_text.size())
+        fail(QStringLiteral("the text constant that starts here has no closing apostrophe"), start);
+      const QChar c = m_text[m_pos++];
+      if (c != u'\'') {
+        out += c;
+      } else if (m_pos < m_text.size() && m_text[m_pos] == u'\'') {
+        out += c; // a doubled apostrophe stands for one
+        ++m_pos;
+      } else {
+        return out;
+      }
+    }
+  }
+
+  const LikePattern *patternFor(const QString &pattern) {
+    auto &slot = m_byText[pattern];
+    if (!slot) {
+      m_patterns.push_back(std::make_unique<LikePattern>(pattern));
+      slot = m_patterns.back().get();
+    }
+    return slot;
+  }
+
+  void skipBlanks() {
+    while (m_pos < m_text.size() && m_text[m_pos].isSpace())
+      ++m_pos;
+  }
+
+  qsizetype wordEnd() const {
+    qsizetype end = m_pos;
+    while (end < m_text.size() && isWordUnit(m_text[end]))
+      ++end;
+    return end;
+  }
+
+  QStringView wordAtPos() const { return m_text.mid(m_pos, wordEnd() - m_pos); }
+
+  bool takeWord(QStringView word) {
+    skipBlanks();
+    if (wordAtPos() != word)
+      return false;
+    m_pos += word.size();
+    return true;
+  }
+
+  bool takeChar(char16_t c) {
+    skipBlanks();
+    if (m_pos >= m_text.size() || m_text[m_pos] != c)
+      return false;
+    ++m_pos;
+    return true;
+  }
+
+  void expectChar(char16_t c) {
+    if (!takeChar(c))
+      expected(QStringLiteral("\"%1\"").arg(QChar(c)));
+  }
+
+  // "expected ..., found ..." at the current position.
+  [[noreturn]] void expected(const QString &what) {
+    QString found = QStringLiteral("the end of the expression");
+    if (m_pos < m_text.size()) {
+      const qsizetype length = isWordUnit(m_text[m_pos]) ? wordEnd() - m_pos : 1;
+      found = QStringLiteral("\"%1\"").arg(m_text.mid(m_pos, length));
+    }
+    fail(QStringLiteral("expected %1, found %2").arg(what, found), m_pos);
+  }
+
+  [[noreturn]] void fail(const QString &what, qsizetype at) {
+    throw FilterSyntaxError(
+        QStringLiteral("Invalid filter expression at position %1: %2").arg(at + 1).arg(what));
+  }
+
+  static constexpr int maxDepth = 200;
+
+  QStringView m_text;
+  qsizetype m_pos = 0;
+  int m_depth = 0;
+  std::vector<std::unique_ptr<LikePattern>> &m_patterns;
+  std::map<QString, const LikePattern *> m_byText;
+};
+
+// One row as the filter reads it: its line is split only as far as the fields asked for.
+class Row {
+public:
+  explicit Row(const LineRef &line) : m_line(line), m_fields(line) {}
+
+  bool like(const LikePattern &pattern, FilterField field) {
+    qsizetype start, length;
+    m_fields.field(int(field), start, length);
+    return m_line.wide ? pattern.matchUnits(m_line.units + start, length)
+                       : pattern.matchBytes(m_line.bytes + start, length, m_line.byteSlot);
+  }
+
+  bool fieldsLike(const LikePattern &pattern, FilterField first, int count) {
+    if (!m_line.wide && m_line.sepByte < 0) { // no single separator byte: field by field
+      for (int f = int(first); f < int(first) + count; ++f)
+        if (like(pattern, FilterField(f)))
+          return true;
+      return false;
+    }
+    qsizetype from;
+    if (!m_fields.fieldStart(int(first), from))
+      return false; // the line has no such field: an empty text, which a piece never matches
+    const qsizetype to = m_line.start + m_line.length;
+    return m_line.wide ? pattern.matchFieldsUnits(m_line.units, from, to, count)
+                       : pattern.matchFieldsBytes(m_line.bytes, from, to, uchar(m_line.sepByte),
+                                                  count, m_line.byteSlot);
+  }
+
+private:
+  const LineRef &m_line;
+  LineSplitter m_fields;
+};
+
+bool evaluate(const Node &n, Row &row) {
+  switch (n.kind) {
+  case Node::Kind::Constant:
+    return n.value;
+  case Node::Kind::And:
+    for (const Node &c : n.children)
+      if (!evaluate(c, row))
+        return false;
+    return true;
+  case Node::Kind::Or:
+    for (const Node &c : n.children)
+      if (evaluate(c, row))
+        return true;
+    return false;
+  case Node::Kind::Like:
+    return row.like(*n.pattern, n.field);
+  case Node::Kind::FieldsLike:
+    return row.fieldsLike(*n.pattern, n.field, n.fieldCount);
+  }
+  return false;
+}
+
+} // namespace
+
+FilterExpression::FilterExpression() = default;
+FilterExpression::FilterExpression(FilterExpression &&) noexcept = default;
+FilterExpression &FilterExpression::operator=(FilterExpression &&) noexcept = default;
+FilterExpression::~FilterExpression() = default;
+
+FilterExpression FilterExpression::parse(QStringView text) {
+  FilterExpression e;
+  e.m_root = std::make_unique<Node>(Parser(text, e.m_patterns).parseAll());
+  return e;
+}
+
+bool FilterExpression::isConstant() const { return m_root->kind == Node::Kind::Constant; }
+
+bool FilterExpression::constantValue() const { return m_root->value; }
+
+void FilterExpression::prepareByteTables(std::span<const char16_t *const> tables) {
+  for (auto &p : m_patterns)
+    p->prepareByteTables(tables);
+}
+
+bool FilterExpression::matches(const LineRef &line) const {
+  Row row(line);
+  return evaluate(*m_root, row);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "errors.h"
+#include "filterlike.h"
+#include "virtualtable_fields.h"
+
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <span>
+#include <vector>
+
+// An expression the table's filter cannot read. The message names the position (counted
+// in code units from 1) and what was expected there.
+class FilterSyntaxError : public PlatformError {
+public:
+  using PlatformError::PlatformError;
+};
+
+// The text fields a filter can test, as fields 2, 3 and 4 of a row's line.
+enum class FilterField { user = 1, key = 2, value = 3 };
+
+// The table's filter language, parsed once into a small tree:
+//   expression := term { "or" term }
+//   term       := factor { "and" factor }
+//   factor     := "(" expression ")" | "lower(" field ")" "like(" constant ")" | "1=1"
+//   field      := "key" | "value" | "user"
+// Constants are in apostrophes, a doubled apostrophe standing for one; keywords are in
+// small letters; blanks may stand between any two tokens.
+class FilterExpression {
+public:
+  static FilterExpression parse(QStringView text); // throws FilterSyntaxError
+
+  FilterExpression(FilterExpression &&) noexcept;
+  FilterExpression &operator=(FilterExpression &&) noexcept;
+  ~FilterExpression();
+
+  // Whether the result is known without looking at any row (e.g. "(1=1)", like('%%')).
+  bool isConstant() const;
+  bool constantValue() const;
+
+  // The 8-bit texts' lower-casing tables the rows will be read through (slot i =
+  // tables[i]). Call before matches() whenever the set of tables grows.
+  void prepareByteTables(std::span<const char16_t *const> tables);
+
+  // Whether the row's line passes; thread-safe once prepared.
+  bool matches(const LineRef &line) const;
+
+  struct Node;
+
+private:
+  FilterExpression();
+  std::unique_ptr<Node> m_root;
+  std::vector<std::unique_ptr<LikePattern>> m_patterns; // one per distinct constant
+};

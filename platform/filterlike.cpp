@@ -1,0 +1,250 @@
+#include "filterlike.h"
+
+#include "filterscan.h"
+#include "textfold.h"
+
+#include <algorithm>
+
+namespace {
+
+// The piece's units from `from` on against the lower-cased text at `text`.
+template <class Unit>
+bool equalsAt(const Unit *text, const char16_t *fold, const std::u16string &piece,
+              qsizetype from = 0) {
+  for (qsizetype j = from; j < qsizetype(piece.size()); ++j)
+    if (fold[text[j]] != piece[j])
+      return false;
+  return true;
+}
+
+#if defined(__SSE2__)
+// Marks the units of a block that are any value of an EndSet.
+template <class Unit> class Lanes {
+public:
+  explicit Lanes(const LikePattern::EndSet &set) : m_count(set.count) {
+    for (int k = 0; k < set.count; ++k)
+      m_values[k] = filterscan::splat<Unit>(set.values[k]);
+  }
+  __m128i eq(__m128i x) const {
+    __m128i r = filterscan::equal<Unit>(x, m_values[0]);
+    for (int k = 1; k < m_count; ++k)
+      r = _mm_or_si128(r, filterscan::equal<Unit>(x, m_values[k]));
+    return r;
+  }
+
+private:
+  int m_count;
+  __m128i m_values[4];
+};
+#endif
+
+// The left-most start in [from, to - piece length] where the piece stands in the text.
+template <class Unit>
+qsizetype findPiece(const Unit *text, qsizetype from, qsizetype to, const char16_t *fold,
+                    const std::u16string &piece, const LikePattern::EndSet &first,
+                    const LikePattern::EndSet &last) {
+  const qsizetype m = piece.size();
+  const qsizetype lastStart = to - m;
+  qsizetype i = from;
+#if defined(__SSE2__)
+  // A block of starts at once: a start survives only when its first and its last unit
+  // both lower to the piece's; the units between are checked for the survivors alone.
+  constexpr qsizetype lanes = filterscan::lanes<Unit>;
+  if (first.count <= 4 && last.count <= 4 && lastStart - from + 1 >= lanes) {
+    const Lanes<Unit> firstLanes(first), lastLanes(last);
+    for (;;) {
+      const __m128i a = firstLanes.eq(filterscan::load(text + i));
+      const __m128i b = lastLanes.eq(filterscan::load(text + i + m - 1));
+      for (unsigned mask = filterscan::hits<Unit>(_mm_and_si128(a, b)); mask; mask &= mask - 1) {
+        const qsizetype pos = i + std::countr_zero(mask) / qsizetype(sizeof(Unit));
+        if (m <= 2 || equalsAt(text + pos, fold, piece, 1))
+          return pos;
+      }
+      if (i + lanes - 1 == lastStart)
+        return -1;
+      // The last block overlaps the one before rather than leaving a tail to scan unit by
+      // unit; the starts it sees again did not match before and do not now.
+      i = std::min(i + lanes, lastStart - lanes + 1);
+    }
+  }
+#endif
+  for (; i <= lastStart; ++i)
+    if (fold[text[i]] == piece[0] && equalsAt(text + i, fold, piece, 1))
+      return i;
+  return -1;
+}
+
+LikePattern::EndSet unitEnds(char16_t unit) {
+  const auto units = textfold::unitsLoweringTo(unit);
+  LikePattern::EndSet set;
+  set.count = int(units.size());
+  for (int k = 0; k < set.count && k < 4; ++k)
+    set.values[k] = units[k];
+  return set;
+}
+
+LikePattern::EndSet byteEnds(const char16_t *table, char16_t unit) {
+  LikePattern::EndSet set;
+  for (int b = 0; b < 256; ++b)
+    if (table[b] == unit) {
+      if (set.count < 4)
+        set.values[set.count] = char16_t(b);
+      ++set.count;
+    }
+  return set;
+}
+
+// Whether every unit of the piece is the small form of some byte of the table.
+bool producible(const std::u16string &piece, const char16_t *table) {
+  for (char16_t u : piece) {
+    bool found = false;
+    for (int b = 0; b < 256 && !found; ++b)
+      found = table[b] == u;
+    if (!found)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+LikePattern::LikePattern(QStringView pattern) {
+  std::vector<std::u16string> parts(1);
+  for (QChar c : pattern) {
+    if (c == u'%')
+      parts.emplace_back();
+    else
+      parts.back().push_back(c.unicode());
+  }
+  m_prefix.units = parts.front();
+  if (parts.size() == 1) {
+    m_literal = true;
+  } else {
+    m_suffix.units = parts.back();
+    for (size_t k = 1; k + 1 < parts.size(); ++k)
+      if (!parts[k].empty())
+        m_middle.push_back(Piece{parts[k], {}, {}, {}, {}});
+    m_everything = m_prefix.units.empty() && m_suffix.units.empty() && m_middle.empty();
+  }
+  m_searchesFields = !m_literal && !m_everything && m_prefix.units.empty() &&
+                     m_suffix.units.empty() && !pattern.contains(u'|');
+  for (Piece &p : m_middle) {
+    p.first16 = unitEnds(p.units.front());
+    p.last16 = unitEnds(p.units.back());
+  }
+  for (const std::u16string &units : {m_prefix.units, m_suffix.units})
+    for (char16_t u : units)
+      m_impossible16 = m_impossible16 || textfold::unitsLoweringTo(u).empty();
+  for (const Piece &p : m_middle)
+    for (char16_t u : p.units)
+      m_impossible16 = m_impossible16 || textfold::unitsLoweringTo(u).empty();
+}
+
+void LikePattern::prepareByteTables(std::span<const char16_t *const> tables) {
+  m_tables.assign(tables.begin(), tables.end());
+  m_impossible8.assign(tables.size(), false);
+  for (Piece &p : m_middle) {
+    p.first8.clear();
+    p.last8.clear();
+  }
+  for (size_t slot = 0; slot < tables.size(); ++slot) {
+    const char16_t *table = tables[slot];
+    bool impossible = !producible(m_prefix.units, table) || !producible(m_suffix.units, table);
+    for (Piece &p : m_middle) {
+      p.first8.push_back(byteEnds(table, p.units.front()));
+      p.last8.push_back(byteEnds(table, p.units.back()));
+      impossible = impossible || !producible(p.units, table);
+    }
+    m_impossible8[slot] = impossible;
+  }
+}
+
+template <class Unit>
+qsizetype LikePattern::find(const Unit *text, qsizetype from, qsizetype to, const Piece &piece,
+                            int slot) const {
+  if constexpr (sizeof(Unit) == 2)
+    return findPiece(text, from, to, textfold::unitTable(), piece.units, piece.first16,
+                     piece.last16);
+  else
+    return findPiece(text, from, to, m_tables[slot], piece.units, piece.first8[slot],
+                     piece.last8[slot]);
+}
+
+template <class Unit> bool LikePattern::match(const Unit *text, qsizetype length, int slot) const {
+  if (m_everything)
+    return true;
+  constexpr bool wide = sizeof(Unit) == 2;
+  if (wide ? m_impossible16 : bool(m_impossible8[slot]))
+    return false;
+  const char16_t *fold = wide ? textfold::unitTable() : m_tables[slot];
+  const qsizetype pre = m_prefix.units.size();
+  if (m_literal)
+    return length == pre && equalsAt(text, fold, m_prefix.units);
+  const qsizetype suf = m_suffix.units.size();
+  if (length < pre + suf || !equalsAt(text, fold, m_prefix.units) ||
+      !equalsAt(text + length - suf, fold, m_suffix.units))
+    return false;
+  qsizetype pos = pre;
+  const qsizetype end = length - suf;
+  for (const Piece &p : m_middle) {
+    const qsizetype hit = find(text, pos, end, p, slot);
+    if (hit < 0)
+      return false;
+    pos = hit + qsizetype(p.units.size());
+  }
+  return true;
+}
+
+template <class Unit>
+bool LikePattern::matchFields(const Unit *text, qsizetype from, qsizetype to, Unit sep, int fields,
+                              int slot) const {
+  constexpr bool wide = sizeof(Unit) == 2;
+  if (wide ? m_impossible16 : bool(m_impossible8[slot]))
+    return false;
+  // No piece holds the separator, so no match crosses from one field into the next.
+  const Piece &head = m_middle.front();
+  int field = 0;
+  for (qsizetype pos = from;;) {
+    const qsizetype hit = find(text, pos, to, head, slot);
+    if (hit < 0)
+      return false;
+    field += int(filterscan::count(text, pos, hit, sep));
+    if (field >= fields)
+      return false;
+    if (m_middle.size() == 1)
+      return true;
+    // The left-most head of a field leaves the most room for the pieces after it; if they
+    // do not fit in that field, the next field is tried.
+    const qsizetype fieldEnd = filterscan::find(text, hit, to, sep);
+    qsizetype at = hit + qsizetype(head.units.size());
+    bool rest = true;
+    for (size_t k = 1; k < m_middle.size() && rest; ++k) {
+      const qsizetype next = find(text, at, fieldEnd, m_middle[k], slot);
+      rest = next >= 0;
+      at = next + qsizetype(m_middle[k].units.size());
+    }
+    if (rest)
+      return true;
+    if (fieldEnd >= to || ++field >= fields)
+      return false;
+    pos = fieldEnd + 1;
+  }
+}
+
+bool LikePattern::matchUnits(const char16_t *text, qsizetype length) const {
+  return match(text, length, 0);
+}
+
+bool LikePattern::matchBytes(const uchar *text, qsizetype length, int slot) const {
+  return match(text, length, slot);
+}
+
+bool LikePattern::matchFieldsUnits(const char16_t *text, qsizetype from, qsizetype to,
+                                   int fields) const {
+  return matchFields(text, from, to, char16_t(u'|'), fields, 0);
+}
+
+bool LikePattern::matchFieldsBytes(const uchar *text, qsizetype from, qsizetype to, uchar sep,
+                                   int fields, int slot) const {
+  return matchFields(text, from, to, sep, fields, slot);
+}

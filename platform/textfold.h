@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <span>
+
+// Lower-casing of every script, one UTF-16 code unit for one (so lengths never change):
+// the table's lower() and the filter box's text use the same folding.
+namespace textfold {
+
+// 65536 entries: a code unit -> its small form (QChar::toLower), built once.
+const char16_t *unitTable();
+inline char16_t lower(char16_t unit) { return unitTable()[unit]; }
+QString lower(QStringView text);
+
+// The units whose small form is `unit` (itself included when it is small); at most a few.
+std::span<const char16_t> unitsLoweringTo(char16_t unit);
+
+// 256 entries: a byte of an 8-bit text -> the small form of the unit it stands for.
+// `byteMap` is a static byte -> unit table; the result lives as long as the program.
+const char16_t *byteTable(const char16_t *byteMap);
+
+} // namespace textfold

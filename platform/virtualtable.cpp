@@ -1,0 +1,306 @@
+#include "virtualtable.h"
+
+#include "datetimetext.h"
+#include "errors.h"
+#include "filterexpression.h"
+#include "textfold.h"
+#include "virtualtable_fields.h"
+#include "virtualtable_filter.h"
+#include "virtualtable_order.h"
+
+#include <limits>
+#include <map>
+#include <optional>
+
+struct VirtualTable::Impl {
+  std::vector<StoredText> texts;
+  std::vector<LogRow> rows;     // append order: row i has aa = i + 1
+  std::vector<quint32> order;   // every row, in date order
+  std::vector<quint32> visible; // the rows the filter lets through, in date order
+  bool showAll = true;          // no filter in force: `order` is what is shown
+  bool orderStale = false;      // rows were posted while the controls were disabled
+  bool active = false;
+  int disabled = 0;
+  qsizetype current = -1;
+
+  QString filterText;
+  bool filtered = false;
+  std::optional<FilterExpression> filter; // filterText compiled; empty text: none
+  bool filterPrepared = false;            // for every byte table in `byteTables`
+
+  std::vector<const char16_t *> byteTables;      // 8-bit texts' lower-casing tables
+  std::map<const char16_t *, int> slotOfByteMap; // byte map -> index in byteTables
+
+  CalcFieldsFunction calc;
+
+  qsizetype shownCount() const {
+    if (!active)
+      return 0;
+    return qsizetype(showAll ? order.size() : visible.size());
+  }
+  quint32 shownRow(qsizetype i) const { return showAll ? order[i] : visible[i]; }
+};
+
+namespace {
+
+QString cut(QString text, FieldId id) {
+  const int size = VirtualTable::fieldSize(id);
+  if (size > 0 && text.size() > size)
+    text.truncate(size);
+  return text;
+}
+
+QString replaceCarriageReturns(const QString &stored) {
+  QString out = stored;
+  out.replace(QChar(u'\r'), QChar(u' '));
+  return out;
+}
+
+} // namespace
+
+VirtualTable::VirtualTable(QObject *parent) : QObject(parent), d(std::make_unique<Impl>()) {
+  d->calc = replaceCarriageReturns;
+}
+
+VirtualTable::~VirtualTable() = default;
+
+QString VirtualTable::fieldName(FieldId id) {
+  switch (id) {
+  case FieldId::aa:
+    return QStringLiteral("aa");
+  case FieldId::date:
+    return QStringLiteral("date");
+  case FieldId::user:
+    return QStringLiteral("user");
+  case FieldId::key:
+    return QStringLiteral("key");
+  case FieldId::value:
+    return QStringLiteral("value");
+  case FieldId::line:
+    return QStringLiteral("line");
+  case FieldId::filename:
+    return QStringLiteral("filename");
+  case FieldId::key_:
+    return QStringLiteral("key_");
+  case FieldId::value_:
+    return QStringLiteral("value_");
+  }
+  return QString();
+}
+
+int VirtualTable::fieldSize(FieldId id) {
+  switch (id) {
+  case FieldId::user:
+  case FieldId::key_:
+  case FieldId::value_:
+    return 100;
+  case FieldId::line:
+    return 10;
+  case FieldId::filename:
+    return 500;
+  default:
+    return 0;
+  }
+}
+
+void VirtualTable::setOnCalcFields(CalcFieldsFunction calc) {
+  d->calc = calc ? std::move(calc) : replaceCarriageReturns;
+}
+
+bool VirtualTable::Active() const { return d->active; }
+
+void VirtualTable::Open() {
+  if (d->active)
+    return;
+  d->active = true;
+  refreshView();
+}
+
+void VirtualTable::Close() {
+  if (!d->active)
+    return;
+  d->active = false;
+  d->visible.clear();
+  d->current = -1;
+  notifyReset();
+}
+
+void VirtualTable::Clear() {
+  d->rows = {};
+  d->texts = {};
+  d->order = {};
+  d->visible = {};
+  d->orderStale = false;
+  d->current = -1;
+  if (d->active)
+    notifyReset();
+}
+
+void VirtualTable::DisableControls() { ++d->disabled; }
+
+void VirtualTable::EnableControls() {
+  if (d->disabled == 0)
+    return; // unpaired: nothing is detached
+  if (--d->disabled > 0)
+    return;
+  if (d->orderStale)
+    refreshView();
+  else
+    notifyReset();
+}
+
+bool VirtualTable::ControlsDisabled() const { return d->disabled > 0; }
+
+quint32 VirtualTable::addText(std::shared_ptr<const LogText> text) {
+  if (!text)
+    throw PlatformError(QStringLiteral("A table text cannot be empty"));
+  StoredText stored;
+  stored.sepByte = separatorByte(*text);
+  if (!text->wide()) {
+    auto [it, added] = d->slotOfByteMap.try_emplace(text->byteMap, int(d->byteTables.size()));
+    if (added) {
+      d->byteTables.push_back(textfold::byteTable(text->byteMap));
+      d->filterPrepared = false;
+    }
+    stored.byteSlot = it->second;
+  }
+  stored.text = std::move(text);
+  d->texts.push_back(std::move(stored));
+  return quint32(d->texts.size() - 1);
+}
+
+void VirtualTable::appendRows(std::span<const LogRow> rows) {
+  if (!d->active)
+    throw PlatformError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+  if (rows.size() > std::numeric_limits<qint32>::max() - d->rows.size())
+    throw PlatformError(QStringLiteral("The table cannot hold more rows"));
+  for (const LogRow &row : rows) {
+    const bool inside = row.text < d->texts.size() &&
+                        row.start + row.length <= quint64(d->texts[row.text].text->size());
+    if (!inside)
+      throw PlatformError(QStringLiteral("A row does not lie inside its text"));
+  }
+  if (rows.empty())
+    return;
+  d->rows.insert(d->rows.end(), rows.begin(), rows.end());
+  d->orderStale = true;
+  if (d->disabled == 0)
+    refreshView();
+}
+
+qsizetype VirtualTable::RecordCount() const { return d->active ? qsizetype(d->rows.size()) : 0; }
+
+qsizetype VirtualTable::visibleCount() const { return d->shownCount(); }
+
+QString VirtualTable::visibleText(qsizetype visibleIndex, FieldId id) const {
+  if (visibleIndex < 0 || visibleIndex >= d->shownCount())
+    return QString();
+  const quint32 index = d->shownRow(visibleIndex);
+  const LogRow &row = d->rows[index];
+  const StoredText &stored = d->texts[row.text];
+  auto field = [&](int k) {
+    const LineFields fields = splitLine(lineOf(stored, row));
+    return stored.text->mid(fields.start[k], fields.length[k]);
+  };
+  switch (id) {
+  case FieldId::aa:
+    return QString::number(index + 1);
+  case FieldId::date:
+    return datetime::dateTimeToStr(row.dateMs, FormatSettings::system());
+  case FieldId::user:
+    return cut(field(1), id);
+  case FieldId::key:
+    return field(2);
+  case FieldId::value:
+    return field(3);
+  case FieldId::line:
+    return cut(field(4), id);
+  case FieldId::filename:
+    return cut(stored.text->path, id);
+  case FieldId::key_:
+    return cut(d->calc(field(2)), id);
+  case FieldId::value_:
+    return cut(d->calc(field(3)), id);
+  }
+  return QString();
+}
+
+qint64 VirtualTable::visibleDateMs(qsizetype visibleIndex) const {
+  if (visibleIndex < 0 || visibleIndex >= d->shownCount())
+    return 0;
+  return d->rows[d->shownRow(visibleIndex)].dateMs;
+}
+
+qsizetype VirtualTable::currentIndex() const { return d->current; }
+
+void VirtualTable::setCurrentIndex(qsizetype visibleIndex) {
+  if (visibleIndex < 0 || visibleIndex >= d->shownCount() || visibleIndex == d->current)
+    return;
+  d->current = visibleIndex;
+  if (d->disabled == 0)
+    emit currentChanged(d->current);
+}
+
+QString VirtualTable::Filter() const { return d->filterText; }
+
+void VirtualTable::setFilter(const QString &expression) {
+  if (expression == d->filterText)
+    return;
+  // Parsed before anything changes: a bad expression leaves the filter in force as it was.
+  std::optional<FilterExpression> compiled;
+  if (!expression.trimmed().isEmpty())
+    compiled = FilterExpression::parse(expression);
+  d->filterText = expression;
+  d->filter = std::move(compiled);
+  d->filterPrepared = false;
+  if (d->filtered && d->active)
+    refreshView();
+}
+
+bool VirtualTable::Filtered() const { return d->filtered; }
+
+void VirtualTable::setFiltered(bool on) {
+  if (on == d->filtered)
+    return;
+  d->filtered = on;
+  if (d->active)
+    refreshView();
+}
+
+void VirtualTable::refreshView() {
+  if (d->orderStale) {
+    d->order = dateOrder(d->rows);
+    d->orderStale = false;
+  }
+  d->visible = {};
+  d->showAll = true;
+  if (d->active && d->filtered && d->filter) {
+    FilterExpression &filter = *d->filter;
+    if (filter.isConstant()) {
+      d->showAll = filter.constantValue();
+    } else {
+      if (!d->filterPrepared) {
+        filter.prepareByteTables(d->byteTables);
+        d->filterPrepared = true;
+      }
+      d->visible = filterRows(d->order, d->rows, d->texts, filter);
+      d->showAll = false;
+    }
+  }
+  d->current = d->shownCount() > 0 ? 0 : -1;
+  notifyReset();
+}
+
+void VirtualTable::notifyReset() {
+  if (d->disabled > 0)
+    return; // the views catch up when the controls are enabled again
+  emit rowsReset();
+  emit currentChanged(d->current);
+}
+
+QString TableField::FieldName() const { return VirtualTable::fieldName(m_id); }
+
+QString TableField::AsString() const {
+  const qsizetype current = m_table->currentIndex();
+  return current < 0 ? QString() : m_table->visibleText(current, m_id);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "logtext.h"
+
+#include <memory>
+
+// A row's line is split into its fields at "|" only when a field is read, the way the
+// program's getToken splits: field n runs from after separator n - 1 to separator n (or
+// the line's end); a field past the last separator is empty; fields after the fifth are
+// never looked at.
+
+// A text as the table keeps it, with what reading its rows needs.
+struct StoredText {
+  std::shared_ptr<const LogText> text;
+  int sepByte = -1;  // separatorByte(*text)
+  int byteSlot = -1; // 8-bit texts: the slot of their lower-casing table in the filter
+};
+
+// How a text writes the separator: the one byte that stands for "|" in an 8-bit text, or
+// -1 when that is not a single byte (the bytes are then read through the byte map).
+int separatorByte(const LogText &text);
+
+// One row's line where it lies in its text.
+struct LineRef {
+  bool wide = false;
+  const uchar *bytes = nullptr;    // the 8-bit text, or
+  const char16_t *units = nullptr; // the 16-bit text, when wide
+  const char16_t *byteMap = nullptr;
+  int sepByte = -1;
+  int byteSlot = 0;
+  qsizetype start = 0; // from the text's start
+  qsizetype length = 0;
+};
+LineRef textRef(const StoredText &text); // no line yet: start and length 0
+LineRef lineOf(const StoredText &text, const LogRow &row);
+
+struct LineFields {
+  static constexpr int count = 5; // time, user, key, value, line
+  qsizetype start[count] = {};    // from the text's start
+  qsizetype length[count] = {};
+};
+LineFields splitLine(const LineRef &line);
+
+// Finds a line's fields one separator at a time, only as far as a field asked for needs.
+class LineSplitter {
+public:
+  explicit LineSplitter(const LineRef &line) : m_line(line), m_next(line.start) {}
+  // Field `index` (from 0): false when the line does not hold it (it is then empty).
+  bool field(int index, qsizetype &start, qsizetype &length);
+  // Where field `index` starts, without looking for its end.
+  bool fieldStart(int index, qsizetype &start);
+
+private:
+  void findStarts(int fields); // the starts of the first `fields` fields, as far as they go
+
+  const LineRef &m_line;
+  qsizetype m_next;                         // where the search for the next separator goes on
+  qsizetype m_bound[LineFields::count + 1]; // m_bound[k]: where field k starts
+  int m_known = 0;                          // fields whose start is known
+  bool m_atEnd = false; // every separator of the line (up to the fifth) is known
+};

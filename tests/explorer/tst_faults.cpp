@@ -1,0 +1,345 @@
+// Faults of real files met by the real window: files it may not read, folders that vanish or
+// loop, bytes that are no text, a settings file that is damaged or cannot be written. Each
+// must end in a clear message or a sound load, never in a crash, lost rows or a changed
+// log file.
+#include "testsupport.h"
+
+#include "brellinview.h"
+#include "datepicker.h"
+#include "datetimetext.h"
+#include "directorylistbox.h"
+#include "kvdtools.h"
+#include "virtualtable.h"
+#include "waitpanel.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+struct FileState {
+  QByteArray bytes;
+  QDateTime modified;
+  bool operator==(const FileState &) const = default;
+};
+using FolderState = QMap<QString, FileState>;
+
+// Every file below `root` with its bytes and modification time; links are not followed.
+FolderState stateOf(const QString &root) {
+  FolderState state;
+  QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    // An unreadable file is compared by its time alone.
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    state.insert(path, {bytes, QFileInfo(path).lastModified()});
+  }
+  return state;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+  QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Whether permissions stop this process at all: they do not stop the superuser.
+bool permissionsApply(const QString &scratchFolder) {
+  const QString probe = scratchFolder + QStringLiteral("/permission-probe");
+  writeFile(probe, "x");
+  QFile::setPermissions(probe, QFileDevice::WriteOwner);
+  QFile file(probe);
+  const bool readable = file.open(QIODevice::ReadOnly);
+  file.close();
+  QFile::remove(probe);
+  return !readable;
+}
+
+constexpr auto readOnlyFolder = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+constexpr auto writableFolder = readOnlyFolder | QFileDevice::WriteOwner;
+
+} // namespace
+
+class TestFaults : public QObject {
+  Q_OBJECT
+
+private:
+  QTemporaryDir m_programFolder; // settings.ini with "Auto search" off
+  QTemporaryDir m_appData;
+  std::unique_ptr<QTemporaryDir> m_logs;
+  std::unique_ptr<Tacc_explorer_> m_window;
+  FolderState m_logsBefore;
+
+  QString logs() const { return m_logs->path(); }
+  QString log(const QString &relative) const { return logs() + u'/' + relative; }
+
+  void openWindow() {
+    m_window = std::make_unique<Tacc_explorer_>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->auto_search->setChecked(false);
+  }
+
+  // The window on `folder` for 14 November 2022; the log files' state is taken here.
+  void pointAt(const QString &folder) {
+    FormatSettings fs;
+    fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    fs.longTimeFormat = QStringLiteral("HH:mm:ss");
+    m_window->setFormatSettings(fs);
+    m_window->DirectoryListBoxEx1->setDirectory(folder);
+    m_window->date_from->setDateTime(datetime::encodeDate(2022, 11, 14));
+    m_window->date_to->setDateTime(datetime::encodeDate(2022, 11, 14));
+    m_logsBefore = stateOf(logs());
+  }
+
+  QStringList shownFiles() const {
+    QStringList files;
+    const VirtualTable *table = m_window->transaction;
+    for (qsizetype i = 0; i < table->visibleCount(); ++i)
+      files << table->visibleText(i, FieldId::filename).mid(logs().size() + 1);
+    return files;
+  }
+
+  void verifyRefreshEnded() {
+    QVERIFY(!m_window->pw->isVisible());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!m_window->transaction->ControlsDisabled());
+  }
+
+  // Restores permissions so that the folders can be removed.
+  void makeWritable(const QString &root) {
+    QFile::setPermissions(root, writableFolder);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo entry(it.next());
+      if (!entry.isSymLink())
+        QFile::setPermissions(entry.filePath(),
+                              entry.isDir() ? writableFolder
+                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+  }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(m_programFolder.isValid());
+    QVERIFY(m_appData.isValid());
+    qputenv("APPDATA", m_appData.path().toUtf8());
+    iniValue(m_programFolder.filePath(QStringLiteral("settings.ini")), QStringLiteral("General"),
+             QStringLiteral("AutoSearch"), QStringLiteral("0"), 0);
+  }
+
+  void init() {
+    Tacc_explorer_::setProgramFolder(m_programFolder.path());
+    m_logs = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_logs->isValid());
+    m_logsBefore.clear();
+    openWindow();
+  }
+
+  // No refresh may write to a log file: bytes and times are as the test left them.
+  void cleanup() {
+    m_window.reset();
+    const FolderState after = stateOf(logs());
+    makeWritable(logs());
+    if (!m_logsBefore.isEmpty()) {
+      for (auto it = m_logsBefore.cbegin(); it != m_logsBefore.cend(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+    m_logs.reset();
+  }
+
+  void unreadableFileStopsTheRefresh() {
+    writeFile(log("2022_11_14.log"), "10:00|a\r\n11:00|b");
+    writeFile(log("x/2022_11_14.log"), "12:00|c");
+    writeFile(log("x/y/2022_11_14.log"), "13:00|d");
+    if (!permissionsApply(logs()))
+      QSKIP("Running as the superuser: permissions do not stop it reading the file");
+    QVERIFY(QFile::setPermissions(log("x/2022_11_14.log"), QFileDevice::WriteOwner));
+    pointAt(logs());
+
+    ReportRecorder reports;
+    m_window->go_search->click();
+
+    QCOMPARE(reports.messages.size(), 1);
+    const QString expected = "Cannot open file \"" + log("x/2022_11_14.log") + u'"';
+    QVERIFY2(reports.messages[0].startsWith(expected), qPrintable(reports.messages[0]));
+    QCOMPARE(shownFiles(), QStringList(2, QStringLiteral("2022_11_14.log")));
+    verifyRefreshEnded();
+  }
+
+  void removedFolderIsNamedAndNothingElseLoads() {
+    writeFile(log("a/2022_11_14.log"), "10:00|a");
+    writeFile(log("b/2022_11_14.log"), "10:00|b\r\n11:00|b");
+    pointAt(log("b"));
+    m_window->go_search->click();
+    QCOMPARE(m_window->transaction->RecordCount(), 2);
+
+    QVERIFY(QDir(log("b")).removeRecursively());
+    m_logsBefore = stateOf(logs());
+    ReportRecorder reports;
+    m_window->go_search->click();
+
+    QCOMPARE(reports.messages.size(), 1);
+    QVERIFY2(reports.messages[0].contains(log("b")), qPrintable(reports.messages[0]));
+    for (const QString &file : shownFiles())
+      QVERIFY2(file.startsWith(QLatin1String("b/")), qPrintable(file));
+    verifyRefreshEnded();
+  }
+
+  void linkCycleLoadsEachFileOnce() {
+    writeFile(log("2022_11_14.log"), "10:00|a");
+    writeFile(log("x/2022_11_14.log"), "11:00|b");
+    QVERIFY(QFile::link(logs(), log("x/up")));
+    QVERIFY(QFile::link(log("x"), log("x/self")));
+    pointAt(logs());
+
+    ReportRecorder reports;
+    m_window->go_search->click();
+
+    QCOMPARE(reports.messages, QStringList());
+    QStringList files = shownFiles();
+    files.sort();
+    QCOMPARE(files, (QStringList{"2022_11_14.log", "x/2022_11_14.log"}));
+    verifyRefreshEnded();
+  }
+
+  void binaryFileNamedLikeALog() {
+    QByteArray bytes;
+    for (int round = 0; round < 64; ++round)
+      for (int b = 0; b < 256; ++b)
+        bytes += char((b * 167 + round * 13) & 0xFF);
+    writeFile(log("2022_11_14.log"), bytes);
+    pointAt(logs());
+
+    ReportRecorder reports;
+    m_window->go_search->click();
+
+    // Its first field reads as no time or as a wrong one: the rows so far, or one message.
+    QVERIFY(reports.messages.size() <= 1);
+    if (!reports.messages.isEmpty())
+      QVERIFY2(reports.messages[0].endsWith(QLatin1String("is not a valid date and time")),
+               qPrintable(reports.messages[0]));
+    else
+      QVERIFY(m_window->transaction->RecordCount() > 0);
+    verifyRefreshEnded();
+  }
+
+  void lineOf50MB() {
+    QByteArray bytes = "10:00|user|key|";
+    bytes += QByteArray(50 * 1024 * 1024, 'v');
+    writeFile(log("2022_11_14.log"), bytes);
+    pointAt(logs());
+
+    ReportRecorder reports;
+    m_window->go_search->click();
+
+    QCOMPARE(reports.messages, QStringList());
+    QCOMPARE(m_window->transaction->RecordCount(), 1);
+    const QString value = m_window->transaction->visibleText(0, FieldId::value);
+    QCOMPARE(value.size(), 50 * 1024 * 1024);
+    QCOMPARE(m_window->transaction->visibleText(0, FieldId::key), QStringLiteral("key"));
+    verifyRefreshEnded();
+  }
+
+  void utf16WithAnOddByte() {
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const char c : QByteArray("10:00|ab\r\n11:00|c"))
+      bytes.append(c).append('\0');
+    bytes += 'Z'; // half a code unit
+    writeFile(log("2022_11_14.log"), bytes);
+    pointAt(logs());
+
+    ReportRecorder reports;
+    m_window->go_search->click();
+
+    QCOMPARE(reports.messages, QStringList());
+    QCOMPARE(m_window->transaction->RecordCount(), 2);
+    QCOMPARE(m_window->transaction->visibleText(0, FieldId::user), QStringLiteral("ab"));
+    QCOMPARE(m_window->transaction->visibleText(1, FieldId::user), QStringLiteral("c"));
+    verifyRefreshEnded();
+  }
+
+  void readOnlyFolderOfLogsLoads() {
+    writeFile(log("2022_11_14.log"), "10:00|a\r\n11:00|b");
+    writeFile(log("x/2022_11_14.log"), "\xEF\xBB\xBF"
+                                       "12:00|c");
+    for (const QString &file : {log("2022_11_14.log"), log("x/2022_11_14.log")})
+      QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+    QVERIFY(QFile::setPermissions(log("x"), readOnlyFolder));
+    QVERIFY(QFile::setPermissions(logs(), readOnlyFolder));
+    pointAt(logs());
+
+    ReportRecorder reports;
+    m_window->go_search->click();
+    m_window->go_search->click();
+
+    QCOMPARE(reports.messages, QStringList());
+    QCOMPARE(m_window->transaction->RecordCount(), 3);
+    verifyRefreshEnded();
+  }
+
+  void settingsNotUtf8AreLeftUnchanged() {
+    QTemporaryDir program;
+    QVERIFY(program.isValid());
+    const QString ini = program.filePath(QStringLiteral("settings.ini"));
+    const QByteArray bytes =
+        "[General]\r\nAutoSearch=0\r\nDirectory=C:\\\xE1\xF1\xF7\xE5\xDF\xE1\r\n";
+    writeFile(ini, bytes);
+    Tacc_explorer_::setProgramFolder(program.path());
+
+    ReportRecorder reports;
+    openWindow();
+    m_window->close();
+
+    QCOMPARE(readFile(ini), bytes);
+    QVERIFY(!reports.messages.isEmpty());
+    for (const QString &message : reports.messages)
+      QVERIFY2(message.contains(ini), qPrintable(message));
+  }
+
+  void settingsFolderWithoutWritePermission() {
+    QTemporaryDir program;
+    QVERIFY(program.isValid());
+    const QString ini = program.filePath(QStringLiteral("settings.ini"));
+    iniValue(ini, QStringLiteral("General"), QStringLiteral("AutoSearch"), QStringLiteral("0"), 0);
+    const QByteArray bytes = readFile(ini);
+    if (!permissionsApply(program.path()))
+      QSKIP("Running as the superuser: permissions do not stop it writing the folder");
+    QVERIFY(QFile::setPermissions(program.path(), readOnlyFolder));
+    Tacc_explorer_::setProgramFolder(program.path());
+
+    ReportRecorder reports;
+    openWindow();
+    m_window->close();
+    // The program goes on: a refresh still runs.
+    writeFile(log("2022_11_14.log"), "10:00|a");
+    pointAt(logs());
+    m_window->go_search->click();
+    QFile::setPermissions(program.path(), writableFolder);
+
+    QCOMPARE(reports.messages.size(), 1);
+    QVERIFY2(reports.messages[0].contains(ini), qPrintable(reports.messages[0]));
+    QCOMPARE(readFile(ini), bytes);
+    QCOMPARE(m_window->transaction->RecordCount(), 1);
+  }
+};
+
+BRELLIN_TEST_MAIN(TestFaults)
+#include "tst_faults.moc"

@@ -1,0 +1,294 @@
+#include "testsupport.h"
+
+#include "brellinview.h"
+#include "datepicker.h"
+#include "datetimetext.h"
+#include "directorylistbox.h"
+#include "filterexpressiontext.h"
+#include "kvdtools.h"
+#include "virtualtable.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+// The expression for already quoted patterns, one clause each, in the Part's form.
+QString clauses(const QStringList &quotedPatterns) {
+  QString out;
+  for (const QString &p : quotedPatterns)
+    out += QStringLiteral("(lower(key) like(%1) or lower(value) like(%1) or lower(user) like(%1)) "
+                          "and ")
+               .arg(p);
+  return out + QStringLiteral("(1=1)");
+}
+
+// The users of the rows a box text lets through, on a small table of 16-bit text.
+QStringList usersShownFor(const QString &boxText, const QStringList &lines) {
+  VirtualTable table;
+  table.Open();
+  auto text = std::make_shared<LogText>();
+  std::vector<LogRow> rows;
+  for (const QString &line : lines) {
+    rows.push_back(LogRow{0, 0, quint32(line.size()), quint64(text->units.size())});
+    text->units += line + QStringLiteral("\r\n");
+  }
+  table.addText(text);
+  table.appendRows(rows);
+  table.setFilter(filterExpressionFor(boxText));
+  table.setFiltered(true);
+  QStringList users;
+  for (qsizetype i = 0; i < table.visibleCount(); ++i)
+    users << table.visibleText(i, FieldId::user);
+  return users;
+}
+
+// Types into a widget key by key; letters outside ASCII come as key events with text, as
+// a keyboard layout for them would send them.
+void typeText(QWidget *widget, const QString &text) {
+  for (QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(widget, char(c.unicode()));
+    } else {
+      QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+}
+
+} // namespace
+
+class TestFilterText : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_programFolder; // settings.ini, with "Auto search" off
+  QTemporaryDir m_appData;       // APPDATA: the default log folder is none of ours
+  QTemporaryDir m_logs;
+  std::unique_ptr<Tacc_explorer_> m_window;
+
+  QStringList shownUsers() const {
+    QStringList users;
+    for (qsizetype i = 0; i < m_window->transaction->visibleCount(); ++i)
+      users << m_window->transaction->visibleText(i, FieldId::user);
+    return users;
+  }
+
+private slots:
+  void initTestCase();
+  void typingIntoTheBox_data();
+  void typingIntoTheBox();
+  void filterOutlivesARefresh();
+  void workedExamples();
+  void expressions_data();
+  void expressions();
+  void wordsBeyond255();
+  void keyTrigger_data();
+  void keyTrigger();
+  void capitalsOfEveryScriptMatch();
+};
+
+// One window on one log file, refreshed once; each case then types into the filter box.
+void TestFilterText::initTestCase() {
+  QVERIFY(m_programFolder.isValid() && m_appData.isValid() && m_logs.isValid());
+  qputenv("APPDATA", m_appData.path().toUtf8());
+  iniValue(m_programFolder.filePath(QStringLiteral("settings.ini")), QStringLiteral("General"),
+           QStringLiteral("AutoSearch"), QStringLiteral("0"), 0);
+  Tacc_explorer_::setProgramFolder(m_programFolder.path());
+  QFile log(m_logs.filePath(QStringLiteral("2022_11_14.log")));
+  QVERIFY(log.open(QIODevice::WriteOnly));
+  log.write("\xEF\xBB\xBF" + QStringLiteral("10:00:00|anna|login|ok|1\r\n"
+                                            "10:00:01|bob|logout|ώρα|2\r\n"
+                                            "10:00:02|carl|LOGIN|failed|3\r\n"
+                                            "10:00:03|o'neil|key|value|4\r\n"
+                                            "10:00:04|dora|x|ΡΑ|5\r\n")
+                                 .toUtf8());
+  log.close();
+
+  m_window = std::make_unique<Tacc_explorer_>();
+  m_window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+  m_window->auto_search->setChecked(false);
+  FormatSettings fs;
+  fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+  fs.longTimeFormat = QStringLiteral("HH:mm:ss");
+  m_window->setFormatSettings(fs);
+  m_window->DirectoryListBoxEx1->setDirectory(m_logs.path());
+  m_window->date_from->setDateTime(datetime::encodeDate(2022, 11, 14));
+  m_window->date_to->setDateTime(datetime::encodeDate(2022, 11, 14));
+  m_window->go_search->click();
+  QCOMPARE(m_window->transaction->RecordCount(), 5);
+}
+
+void TestFilterText::typingIntoTheBox_data() {
+  QTest::addColumn<bool>("autoSearch");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("enter");
+  QTest::addColumn<QString>("filteredOn"); // the box text the filter was built from
+  QTest::addColumn<QStringList>("shown");
+  const QStringList all{"anna", "bob", "carl", "o'neil", "dora"};
+  QTest::newRow("Enter on an empty box") << false << "" << true << "" << all;
+  QTest::newRow("three characters with auto search") << true << "log" << false << QString() << all;
+  QTest::newRow("the fourth key filters on three")
+      << true << "logi" << false << "log" << QStringList{"anna", "bob", "carl"};
+  QTest::newRow("auto search off, no Enter") << false << "login" << false << QString() << all;
+  QTest::newRow("auto search off, Enter")
+      << false << "login" << true << "login" << QStringList{"anna", "carl"};
+  QTest::newRow("apostrophe") << false << "O'Neil" << true << "O'Neil" << QStringList{"o'neil"};
+  QTest::newRow("leading and trailing spaces")
+      << false << " login " << true << " login " << QStringList{"anna", "carl"};
+  QTest::newRow("five spaces between words")
+      << false << "login     failed" << true << "login     failed" << QStringList{"carl"};
+  QTest::newRow("percent alone") << false << "%" << true << "%" << all;
+  QTest::newRow("ώρα matches every text holding ρα")
+      << false << "ώρα" << true << "ώρα" << QStringList{"bob", "dora"};
+  QTest::newRow("capital Greek typed")
+      << false << "ΏΡΑ" << true << "ΏΡΑ" << QStringList{"bob", "dora"};
+}
+
+void TestFilterText::typingIntoTheBox() {
+  QFETCH(bool, autoSearch);
+  QFETCH(QString, typed);
+  QFETCH(bool, enter);
+  QFETCH(QString, filteredOn);
+  QFETCH(QStringList, shown);
+  VirtualTable *table = m_window->transaction;
+  table->setFiltered(false);
+  table->setFilter(QString());
+  m_window->search_text->clear();
+  m_window->auto_search->setChecked(autoSearch);
+
+  typeText(m_window->search_text, typed);
+  if (enter)
+    QTest::keyClick(m_window->search_text, Qt::Key_Return);
+
+  QCOMPARE(m_window->search_text->text(), typed); // every key reached the box
+  if (filteredOn.isNull()) {
+    QVERIFY(!table->Filtered());
+    QCOMPARE(table->Filter(), QString());
+  } else {
+    QVERIFY(table->Filtered());
+    QCOMPARE(table->Filter(), filterExpressionFor(filteredOn));
+  }
+  QCOMPARE(shownUsers(), shown);
+  QCOMPARE(table->currentIndex(), 0);
+}
+
+// A filter applied before a refresh hides the rows it does not let through, while the
+// counter counts every row read; Enter twice on the same text changes nothing.
+void TestFilterText::filterOutlivesARefresh() {
+  m_window->auto_search->setChecked(false);
+  m_window->search_text->clear();
+  typeText(m_window->search_text, QStringLiteral("LOGIN"));
+  QTest::keyClick(m_window->search_text, Qt::Key_Return);
+  QSignalSpy resets(m_window->transaction, &VirtualTable::rowsReset);
+  QTest::keyClick(m_window->search_text, Qt::Key_Return);
+  QCOMPARE(resets.count(), 0);
+
+  m_window->go_search->click();
+  QCOMPARE(m_window->search_text->text(), QString());
+  QCOMPARE(m_window->transaction->Filter(), filterExpressionFor(QStringLiteral("login")));
+  QCOMPARE(shownUsers(), (QStringList{"anna", "carl"}));
+  QCOMPARE(m_window->count_files->text(), QStringLiteral("5"));
+}
+
+void TestFilterText::workedExamples() {
+  QCOMPARE(
+      filterExpressionFor(QStringLiteral("Login  Failed")),
+      QStringLiteral("(lower(key) like('%login%') or lower(value) like('%login%') or lower(user) "
+                     "like('%login%')) and (lower(key) like('%failed%') or lower(value) "
+                     "like('%failed%') or lower(user) like('%failed%')) and (1=1)"));
+  QCOMPARE(filterExpressionFor(QStringLiteral("τιμή o'neil")),
+           QStringLiteral("(lower(key) like('%τιμ%%') or lower(value) like('%τιμ%%') or "
+                          "lower(user) like('%τιμ%%')) and (lower(key) like('%o''neil%') or "
+                          "lower(value) like('%o''neil%') or lower(user) like('%o''neil%')) and "
+                          "(1=1)"));
+}
+
+void TestFilterText::expressions_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QStringList>("patterns");
+  QTest::newRow("empty box") << "" << QStringList{};
+  QTest::newRow("one space: one empty word") << " " << QStringList{"'%%'"};
+  QTest::newRow("three spaces become one") << "   " << QStringList{"'%%'"};
+  QTest::newRow("leading space") << " a" << QStringList{"'%%'", "'%a%'"};
+  QTest::newRow("trailing space") << "a " << QStringList{"'%a%'", "'%%'"};
+  QTest::newRow("four spaces are one") << "a    b" << QStringList{"'%a%'", "'%b%'"};
+  QTest::newRow("five spaces leave two") << "a     b" << QStringList{"'%a%'", "'%%'", "'%b%'"};
+  QTest::newRow("eight spaces leave two")
+      << "a" + QString(8, u' ') + "b" << QStringList{"'%a%'", "'%%'", "'%b%'"};
+  QTest::newRow("nine spaces leave three")
+      << "a" + QString(9, u' ') + "b" << QStringList{"'%a%'", "'%%'", "'%%'", "'%b%'"};
+  QTest::newRow("percent alone") << "%" << QStringList{"'%%%'"};
+  QTest::newRow("five percents leave two") << "%%%%%" << QStringList{"'%%%%'"};
+  QTest::newRow("accents and final sigma") << "ώρα λόγος" << QStringList{"'%%ρα%'", "'%λ%γο%%'"};
+  QTest::newRow("wild cards run together") << "άέ%" << QStringList{"'%%%'"};
+  QTest::newRow("A to Z folded") << "LoGiN" << QStringList{"'%login%'"};
+  QTest::newRow("apostrophes doubled") << "o'neil ''" << QStringList{"'%o''neil%'", "'%''''%'"};
+  QTest::newRow("tab is no separator") << "a\tb" << QStringList{"'%a\tb%'"};
+  QTest::newRow("underscore as typed") << "a_b" << QStringList{"'%a_b%'"};
+  // Mended: capitals of every script are folded as the table's lower() folds the rows.
+  QTest::newRow("greek capitals folded") << "ΤΙΜΗ" << QStringList{"'%τιμη%'"};
+  QTest::newRow("capital sigma is no final sigma") << "ΟΔΟΣ" << QStringList{"'%οδοσ%'"};
+  QTest::newRow("capital accented vowel is a wild card") << "ΏΡΑ" << QStringList{"'%%ρα%'"};
+  QTest::newRow("cyrillic capitals folded") << "ПРИВЕТ" << QStringList{"'%привет%'"};
+}
+
+void TestFilterText::expressions() {
+  QFETCH(QString, box);
+  QFETCH(QStringList, patterns);
+  QCOMPARE(filterExpressionFor(box), clauses(patterns));
+}
+
+void TestFilterText::wordsBeyond255() {
+  QStringList words;
+  for (int n = 1; n <= 300; ++n)
+    words << QStringLiteral("w%1").arg(n);
+  QStringList patterns;
+  for (const QString &w : words)
+    patterns << "'%" + w + "%'";
+  words[269] = QStringLiteral("O'ΉΛΙΟΣ"); // normalised and quoted beyond 255 too
+  patterns[269] = QStringLiteral("'%o''%λιοσ%'");
+  QCOMPARE(filterExpressionFor(words.join(u' ')), clauses(patterns));
+  // 600 spaces become 150, and each is one empty word.
+  QCOMPARE(filterExpressionFor(QString(600, u' ')), clauses(QStringList(150, "'%%'")));
+}
+
+void TestFilterText::keyTrigger_data() {
+  QTest::addColumn<QChar>("key");
+  QTest::addColumn<bool>("autoSearch");
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<bool>("applies");
+  const QChar enter(13), backspace(8), a(u'a');
+  QTest::newRow("Enter on an empty box") << enter << false << "" << true;
+  QTest::newRow("Enter with auto search") << enter << true << "x" << true;
+  QTest::newRow("third character") << a << true << "ab" << false;
+  QTest::newRow("fourth character") << a << true << "abc" << true;
+  QTest::newRow("backspace") << backspace << true << "abc" << true;
+  QTest::newRow("auto search off") << a << false << "abcdef" << false;
+  QTest::newRow("code units are counted") << a << true << "\U0001D49Cb" << true;
+}
+
+void TestFilterText::keyTrigger() {
+  QFETCH(QChar, key);
+  QFETCH(bool, autoSearch);
+  QFETCH(QString, before);
+  QFETCH(bool, applies);
+  QCOMPARE(filterKeyApplies(key, autoSearch, before), applies);
+}
+
+// The mended fault: a word typed in capitals of any script finds its rows.
+void TestFilterText::capitalsOfEveryScriptMatch() {
+  const QStringList lines{"t|greek small|τιμη 5", "t|greek capital|ΤΙΜΗ", "t|other|τιμ",
+                          "t|cyrillic|ключ|Привет"};
+  QCOMPARE(usersShownFor("ΤΙΜΗ", lines), (QStringList{"greek small", "greek capital"}));
+  QCOMPARE(usersShownFor("ПРИВЕТ", lines), QStringList{"cyrillic"});
+  QCOMPARE(usersShownFor("ΏΡΑ", {"t|u|ώρα", "t|v|ρα"}), (QStringList{"u", "v"}));
+}
+
+BRELLIN_TEST_MAIN(TestFilterText)
+#include "tst_filtertext.moc"

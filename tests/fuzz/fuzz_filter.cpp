@@ -1,0 +1,89 @@
+// The filter box's text through the expression builder into the table's parser and
+// evaluator. A built expression must always parse; the raw parser may only refuse a text
+// with FilterSyntaxError. Every row must get the same answer whether its line is kept as
+// single bytes or as UTF-16, and a constant expression must answer every row alike.
+//
+// Input: a flags byte (1: the text goes to the parser as it is), the text up to a NUL,
+// then the rows' lines, one per LF, in windows-1253.
+#include "fuzzsupport.h"
+
+#include "codepage.h"
+#include "filterexpression.h"
+#include "filterexpressiontext.h"
+#include "textfold.h"
+#include "virtualtable_fields.h"
+
+#include <array>
+#include <optional>
+
+namespace {
+
+const char16_t *greek() {
+  static const char16_t *table = codePageTable("windows-1253");
+  if (!table)
+    fuzz::fail("no code page table");
+  return table;
+}
+
+StoredText stored(std::shared_ptr<LogText> text, int slot) {
+  StoredText s;
+  s.sepByte = separatorByte(*text);
+  s.byteSlot = text->wide() ? -1 : slot;
+  s.text = std::move(text);
+  return s;
+}
+
+} // namespace
+
+int LLVMFuzzerInitialize(int *, char ***) { return 0; }
+
+int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size == 0)
+    return 0;
+  const bool raw = data[0] & 1;
+  QByteArray rest = fuzz::bytesOf(data + 1, size - 1);
+  const QString boxText = QString::fromUtf8(fuzz::takeUntil(rest, '\0'));
+
+  std::optional<FilterExpression> expression;
+  if (raw) {
+    try {
+      expression.emplace(FilterExpression::parse(boxText));
+    } catch (const FilterSyntaxError &) {
+      return 0;
+    }
+  } else {
+    const QString built = filterExpressionFor(boxText);
+    try {
+      expression.emplace(FilterExpression::parse(built));
+    } catch (const FilterSyntaxError &error) {
+      fuzz::fail("a built expression does not parse",
+                 built + QStringLiteral(" : ") + error.message());
+    }
+  }
+  const std::array<const char16_t *, 1> tables{textfold::byteTable(greek())};
+  expression->prepareByteTables(tables);
+
+  auto narrow = std::make_shared<LogText>();
+  narrow->bytes = rest;
+  narrow->byteMap = greek();
+  auto wide = std::make_shared<LogText>();
+  for (const char c : rest)
+    wide->units += QChar(greek()[uchar(c)]);
+  const StoredText narrowText = stored(narrow, 0), wideText = stored(wide, -1);
+
+  qsizetype start = 0;
+  for (int line = 0; line < 64 && start <= rest.size(); ++line) {
+    qsizetype end = rest.indexOf('\n', start);
+    if (end < 0)
+      end = rest.size();
+    const LogRow row{0, 0, quint32(end - start), quint64(start)};
+    const bool a = expression->matches(lineOf(narrowText, row));
+    const bool b = expression->matches(lineOf(wideText, row));
+    if (a != b)
+      fuzz::fail("bytes and UTF-16 rows filter differently", boxText);
+    if (expression->isConstant() && a != expression->constantValue())
+      fuzz::fail("a constant expression answered a row otherwise", boxText);
+    start = end + 1;
+  }
+  return 0;
+}

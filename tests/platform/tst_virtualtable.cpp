@@ -1,0 +1,416 @@
+#include "testsupport.h"
+
+#include "datetimetext.h"
+#include "errors.h"
+#include "filterexpression.h"
+#include "logtablemodel.h"
+#include "virtualtable.h"
+#include "virtualtable_fixture.h"
+
+#include <QSignalSpy>
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace {
+
+// 14 November 2022, midnight (not a global constant: the date routines it needs are set
+// up during static initialisation, in an order that is not known).
+qint64 day() { return datetime::encodeDate(2022, 11, 14); }
+
+FormatSettings fixedSettings() {
+  FormatSettings fs;
+  fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+  fs.longTimeFormat = QStringLiteral("HH:mm:ss");
+  return fs;
+}
+
+// The filter box's expression for one word.
+QString wordFilter(const QString &word) {
+  return QStringLiteral("(lower(key) like('%%1%') or lower(value) like('%%1%') or "
+                        "lower(user) like('%%1%')) and (1=1)")
+      .arg(word);
+}
+
+QStringList visibleUsers(const VirtualTable &table) {
+  QStringList out;
+  for (qsizetype i = 0; i < table.visibleCount(); ++i)
+    out << table.visibleText(i, FieldId::user);
+  return out;
+}
+
+// Rows of one empty text, with the given dates.
+void postDates(VirtualTable &table, const std::vector<qint64> &dates) {
+  const quint32 text = table.addText(std::make_shared<LogText>());
+  std::vector<LogRow> rows(dates.size());
+  for (size_t i = 0; i < dates.size(); ++i)
+    rows[i] = LogRow{dates[i], text, 0, 0};
+  table.appendRows(rows);
+}
+
+} // namespace
+
+class TestVirtualTable : public QObject {
+  Q_OBJECT
+
+private slots:
+  void fieldsAreSplitAtBars_data();
+  void fieldsAreSplitAtBars();
+  void textFieldsAreCutToTheirSize();
+  void calculatedFields();
+  void aaCountsAppendedRows();
+  void equalDatesKeepAppendOrder();
+  void dateOrderAtScale_data();
+  void dateOrderAtScale();
+  void openCloseClear();
+  void rowsOutsideTheirTextAreRefused();
+  void disableEnableIsACounter();
+  void filterAppliesAtOnce();
+  void filterSurvivesRefreshes();
+  void badFilterLeavesTheOldOne();
+  void fieldComponentsReadTheCurrentRow();
+  void modelShowsTheGridColumns();
+  void modelFollowsTheTableOnlyWhenAttached();
+};
+
+void TestVirtualTable::fieldsAreSplitAtBars_data() {
+  QTest::addColumn<QString>("line");
+  QTest::addColumn<QStringList>("fields"); // user, key, value, line
+  QTest::newRow("six fields") << "10:15:30|anna|login|ok|12|extra"
+                              << QStringList{"anna", "login", "ok", "12"};
+  QTest::newRow("two fields") << "10:15:30|anna" << QStringList{"anna", "", "", ""};
+  QTest::newRow("empty line") << "" << QStringList{"", "", "", ""};
+  QTest::newRow("no bar") << "just text" << QStringList{"", "", "", ""};
+  QTest::newRow("bars only") << "||||" << QStringList{"", "", "", ""};
+  QTest::newRow("empty middle") << "t||k||l" << QStringList{"", "k", "", "l"};
+  QTest::newRow("trailing bar") << "t|u|k|" << QStringList{"u", "k", "", ""};
+  QTest::newRow("long fields") << "t|" + QString(40, u'u') + "|k|" + QString(70, u'v') + "|9"
+                               << QStringList{QString(40, u'u'), "k", QString(70, u'v'), "9"};
+  QTest::newRow("greek") << "t|χρήστης|κλειδί|τιμή|1"
+                         << QStringList{"χρήστης", "κλειδί", "τιμή", "1"};
+}
+
+void TestVirtualTable::fieldsAreSplitAtBars() {
+  QFETCH(QString, line);
+  QFETCH(QStringList, fields);
+  for (Width width : {Width::bytes, Width::units}) {
+    VirtualTable table;
+    table.Open();
+    postLines(table, {"x|y|z|w|v", line}, width);
+    QCOMPARE(table.visibleText(1, FieldId::user), fields[0]);
+    QCOMPARE(table.visibleText(1, FieldId::key), fields[1]);
+    QCOMPARE(table.visibleText(1, FieldId::value), fields[2]);
+    QCOMPARE(table.visibleText(1, FieldId::line), fields[3]);
+    QCOMPARE(table.visibleText(1, FieldId::filename), QStringLiteral("/logs/2022_11_14.log"));
+  }
+}
+
+void TestVirtualTable::textFieldsAreCutToTheirSize() {
+  const QString key150 = QString(100, u'k') + QString(50, u'K');
+  const QString user120 = QString(100, u'u') + QString(20, u'U');
+  const QString value101 = QString(100, u'v') + u'V';
+  const QString path = u'/' + QString(499, u'p') + QStringLiteral("tail.log");
+  VirtualTable table;
+  table.Open();
+  postLines(table, {"t|" + user120 + "|" + key150 + "|" + value101 + "|12345678901"}, Width::units,
+            path);
+  QCOMPARE(table.visibleText(0, FieldId::key), key150);
+  QCOMPARE(table.visibleText(0, FieldId::key_), QString(100, u'k'));
+  QCOMPARE(table.visibleText(0, FieldId::value), value101);
+  QCOMPARE(table.visibleText(0, FieldId::value_), QString(100, u'v'));
+  QCOMPARE(table.visibleText(0, FieldId::user), QString(100, u'u'));
+  QCOMPARE(table.visibleText(0, FieldId::line), QStringLiteral("1234567890"));
+  QCOMPARE(table.visibleText(0, FieldId::filename), path.left(500));
+}
+
+void TestVirtualTable::calculatedFields() {
+  VirtualTable table;
+  table.Open();
+  postLines(table, {"t|u|a\rb\rc|x\ny\r|1"}, Width::bytes);
+  QCOMPARE(table.visibleText(0, FieldId::key), QStringLiteral("a\rb\rc"));
+  QCOMPARE(table.visibleText(0, FieldId::key_), QStringLiteral("a b c"));
+  QCOMPARE(table.visibleText(0, FieldId::value_), QStringLiteral("x\ny ")); // LF stays
+
+  // The window's handler decides what key_ and value_ are; the field size still applies.
+  table.setOnCalcFields([](const QString &stored) { return stored.toUpper().repeated(50); });
+  QCOMPARE(table.visibleText(0, FieldId::key_), QStringLiteral("A\rB\rC").repeated(50).left(100));
+  QCOMPARE(table.visibleText(0, FieldId::value_), QStringLiteral("X\nY\r").repeated(25));
+  QCOMPARE(table.visibleText(0, FieldId::key), QStringLiteral("a\rb\rc"));
+}
+
+void TestVirtualTable::aaCountsAppendedRows() {
+  VirtualTable table;
+  table.Open();
+  postLines(table, {"a", "b", "c"}, Width::bytes, "/f1.log", {day() + 3, day() + 1, day() + 2});
+  postLines(table, {"d", "e"}, Width::units, "/f2.log", {day(), day() + 1});
+  // Shown in date order; aa is the append order.
+  QCOMPARE(visibleAa(table), (QStringList{"4", "2", "5", "3", "1"}));
+  QCOMPARE(table.RecordCount(), 5);
+  table.Clear();
+  postLines(table, {"x"}, Width::bytes);
+  QCOMPARE(visibleAa(table), QStringList{"1"});
+}
+
+void TestVirtualTable::equalDatesKeepAppendOrder() {
+  VirtualTable table;
+  table.Open();
+  table.DisableControls();
+  postLines(table, {"t|first", "t|second"}, Width::bytes, "/a.log", {day() + 5000, day() + 5000});
+  postLines(table, {"t|earlier"}, Width::bytes, "/b.log", {day() + 1000});
+  postLines(table, {"t|third"}, Width::units, "/c.log", {day() + 5000});
+  table.EnableControls();
+  QCOMPARE(visibleUsers(table), (QStringList{"earlier", "first", "second", "third"}));
+  // Posted one by one to an attached table, a row still takes its place at once.
+  postLines(table, {"t|fourth"}, Width::units, "/d.log", {day() + 5000});
+  postLines(table, {"t|earliest"}, Width::units, "/e.log", {day()});
+  QCOMPARE(visibleUsers(table),
+           (QStringList{"earliest", "earlier", "first", "second", "third", "fourth"}));
+}
+
+void TestVirtualTable::dateOrderAtScale_data() {
+  // Large enough to be sorted in several chunks in parallel and merged.
+  constexpr int n = 300000;
+  std::mt19937 rng(7);
+  QTest::addColumn<std::vector<qint64>>("dates");
+  std::vector<qint64> sorted(n), descending(n), random(n), files, almost(n);
+  for (int i = 0; i < n; ++i) {
+    sorted[i] = day() + i / 3; // ties of three
+    descending[i] = day() + (n - i) / 2;
+    random[i] = day() + qint64(rng() % 1000);
+    almost[i] = day() + i;
+  }
+  for (int i = 0; i + 1 < n; i += 997)
+    std::swap(almost[i], almost[i + 1]);
+  // Thirty files of lines in order, overlapping in time, appended in no order.
+  std::vector<int> fileOrder(30);
+  std::iota(fileOrder.begin(), fileOrder.end(), 0);
+  std::shuffle(fileOrder.begin(), fileOrder.end(), rng);
+  for (int f : fileOrder)
+    for (int i = 0; i < n / 30; ++i)
+      files.push_back(day() + f * 4000 + i);
+  QTest::newRow("in order, with ties") << sorted;
+  QTest::newRow("descending") << descending;
+  QTest::newRow("random, many ties") << random;
+  QTest::newRow("files out of order") << files;
+  QTest::newRow("almost in order") << almost;
+}
+
+void TestVirtualTable::dateOrderAtScale() {
+  QFETCH(std::vector<qint64>, dates);
+  std::vector<quint32> expected(dates.size());
+  std::iota(expected.begin(), expected.end(), 0u);
+  std::stable_sort(expected.begin(), expected.end(),
+                   [&](quint32 a, quint32 b) { return dates[a] < dates[b]; });
+  VirtualTable table;
+  table.Open();
+  table.DisableControls();
+  postDates(table, dates);
+  table.EnableControls();
+  QCOMPARE(table.visibleCount(), qsizetype(dates.size()));
+  for (qsizetype i = 0; i < table.visibleCount(); ++i) {
+    const QString aa = table.visibleText(i, FieldId::aa);
+    if (aa != QString::number(expected[size_t(i)] + 1))
+      QCOMPARE(aa, QString::number(expected[size_t(i)] + 1)); // names the first wrong row
+  }
+}
+
+void TestVirtualTable::openCloseClear() {
+  VirtualTable table;
+  QVERIFY(!table.Active());
+  QVERIFY_THROWS_EXCEPTION(PlatformError, postLines(table, {"t|u"}, Width::bytes));
+
+  table.Open();
+  postLines(table, {"t|a", "t|b"}, Width::bytes);
+  table.Close();
+  QVERIFY(!table.Active());
+  QCOMPARE(table.visibleCount(), 0);
+  QCOMPARE(table.currentIndex(), -1);
+  table.Open();
+  QCOMPARE(visibleUsers(table), (QStringList{"a", "b"})); // an opened table shows its rows
+  QCOMPARE(table.currentIndex(), 0);
+
+  table.Clear(); // an open table stays open, without rows
+  QVERIFY(table.Active());
+  QCOMPARE(table.RecordCount(), 0);
+  QCOMPARE(table.visibleCount(), 0);
+  QCOMPARE(table.currentIndex(), -1);
+
+  postLines(table, {"t|c"}, Width::units);
+  table.Close();
+  table.Clear(); // a closed table stays closed
+  QVERIFY(!table.Active());
+  table.Open();
+  QCOMPARE(table.RecordCount(), 0);
+}
+
+void TestVirtualTable::rowsOutsideTheirTextAreRefused() {
+  VirtualTable table;
+  table.Open();
+  auto text = std::make_shared<LogText>();
+  text->units = QStringLiteral("t|a\r\n");
+  const quint32 index = table.addText(text);
+  const LogRow good{day(), index, 3, 0};
+  const LogRow tooLong{day(), index, 6, 0};
+  const LogRow noText{day(), index + 1, 1, 0};
+  QVERIFY_THROWS_EXCEPTION(PlatformError, table.appendRows(std::vector<LogRow>{good, tooLong}));
+  QVERIFY_THROWS_EXCEPTION(PlatformError, table.appendRows(std::vector<LogRow>{noText}));
+  QCOMPARE(table.RecordCount(), 0); // a refused batch adds nothing
+  table.appendRows(std::vector<LogRow>{good});
+  QCOMPARE(table.visibleText(0, FieldId::user), QStringLiteral("a"));
+}
+
+void TestVirtualTable::disableEnableIsACounter() {
+  VirtualTable table;
+  QSignalSpy resets(&table, &VirtualTable::rowsReset);
+  table.EnableControls(); // unpaired: ignored, and the count does not go below zero
+  QVERIFY(!table.ControlsDisabled());
+  table.DisableControls();
+  table.DisableControls();
+  table.Open();
+  postLines(table, {"t|a"}, Width::bytes);
+  table.setFiltered(true);
+  table.EnableControls();
+  QVERIFY(table.ControlsDisabled());
+  QCOMPARE(resets.count(), 0); // nothing reaches the views while detached
+  table.EnableControls();
+  QVERIFY(!table.ControlsDisabled());
+  QCOMPARE(resets.count(), 1); // once, when back at zero
+  QCOMPARE(visibleUsers(table), QStringList{"a"});
+}
+
+void TestVirtualTable::filterAppliesAtOnce() {
+  VirtualTable table;
+  table.Open();
+  postLines(table, {"t|anna|login|ok", "t|bob|logout|ok", "t|carl|login|failed"}, Width::bytes);
+  table.setCurrentIndex(2);
+  QSignalSpy resets(&table, &VirtualTable::rowsReset);
+
+  table.setFilter(wordFilter("login"));
+  QCOMPARE(resets.count(), 0); // the switch is still off
+  QCOMPARE(table.visibleCount(), 3);
+
+  table.setFiltered(true);
+  QCOMPARE(visibleUsers(table), (QStringList{"anna", "carl"}));
+  QCOMPARE(table.currentIndex(), 0);
+  QCOMPARE(resets.count(), 1);
+
+  table.setCurrentIndex(1);
+  table.setFilter(wordFilter("login")); // the same text again: nothing happens
+  table.setFiltered(true);
+  QCOMPARE(resets.count(), 1);
+  QCOMPARE(table.currentIndex(), 1);
+
+  table.setFilter(wordFilter("failed")); // a new text while on: applied at once
+  QCOMPARE(visibleUsers(table), QStringList{"carl"});
+  QCOMPARE(table.currentIndex(), 0);
+
+  table.setFilter(wordFilter("nowhere"));
+  QCOMPARE(table.visibleCount(), 0);
+  QCOMPARE(table.currentIndex(), -1);
+
+  table.setFilter(QString()); // no expression: every row
+  QCOMPARE(table.visibleCount(), 3);
+  table.setFilter(wordFilter("bob"));
+  table.setFiltered(false);
+  QCOMPARE(table.visibleCount(), 3);
+  QCOMPARE(table.RecordCount(), 3);
+}
+
+void TestVirtualTable::filterSurvivesRefreshes() {
+  VirtualTable table;
+  // Set before the first refresh, while the table is closed.
+  table.setFilter(wordFilter("login"));
+  table.setFiltered(true);
+  for (int refresh = 0; refresh < 2; ++refresh) {
+    table.Clear();
+    table.Close();
+    table.DisableControls();
+    table.Open();
+    postLines(table, {"t|anna|login", "t|bob|logout"}, Width::bytes, "/a.log", {}, day() + 2);
+    postLines(table, {"t|carl|LOGIN"}, Width::units, "/b.log", {}, day() + 1);
+    table.EnableControls();
+    QCOMPARE(table.Filter(), wordFilter("login"));
+    QVERIFY(table.Filtered());
+    QCOMPARE(visibleUsers(table), (QStringList{"carl", "anna"}));
+    QCOMPARE(table.RecordCount(), 3); // the hidden row is in the table
+    QCOMPARE(table.currentIndex(), 0);
+  }
+  // Rows posted later to the attached table are filtered as they come.
+  postLines(table, {"t|dora|login", "t|ed|other"}, Width::bytes, "/c.log", {}, day());
+  QCOMPARE(visibleUsers(table), (QStringList{"dora", "carl", "anna"}));
+}
+
+void TestVirtualTable::badFilterLeavesTheOldOne() {
+  VirtualTable table;
+  table.Open();
+  postLines(table, {"t|anna|login", "t|bob|logout"}, Width::bytes);
+  table.setFilter(wordFilter("login"));
+  table.setFiltered(true);
+  QVERIFY_THROWS_EXCEPTION(FilterSyntaxError, table.setFilter("(lower(key) like('%a%')"));
+  QCOMPARE(table.Filter(), wordFilter("login"));
+  QCOMPARE(visibleUsers(table), QStringList{"anna"});
+}
+
+void TestVirtualTable::fieldComponentsReadTheCurrentRow() {
+  VirtualTable table;
+  const TableField key(&table, FieldId::key), file(&table, FieldId::filename),
+      key_(&table, FieldId::key_);
+  QCOMPARE(key_.FieldName(), QStringLiteral("key_"));
+  QCOMPARE(key.AsString(), QString()); // closed: no current row
+  table.Open();
+  postLines(table, {"t|u|k1\rx|v", "t|u|k2|v"}, Width::bytes, "/logs/one.log");
+  QCOMPARE(key.AsString(), QStringLiteral("k1\rx"));
+  QCOMPARE(key_.AsString(), QStringLiteral("k1 x"));
+  table.setCurrentIndex(1);
+  QCOMPARE(key.AsString(), QStringLiteral("k2"));
+  QCOMPARE(file.AsString(), QStringLiteral("/logs/one.log"));
+  table.setCurrentIndex(5); // no such row: stays
+  QCOMPARE(table.currentIndex(), 1);
+}
+
+void TestVirtualTable::modelShowsTheGridColumns() {
+  VirtualTable table;
+  LogTableModel model(&table, fixedSettings());
+  QCOMPARE(model.columnCount(), 5);
+  QStringList titles;
+  for (int c = 0; c < model.columnCount(); ++c)
+    titles << model.headerData(c, Qt::Horizontal).toString();
+  QCOMPARE(titles, (QStringList{"date", "user", "key_", "value_", "line"}));
+  QCOMPARE(VirtualTable::fieldName(LogTableModel::columnField(2)), QStringLiteral("key_"));
+
+  table.Open();
+  postLines(table, {"t|anna|" + QString(150, u'k') + "|a\rb|7"}, Width::bytes, "/a.log", {}, day());
+  postLines(table, {"t|bob|k|v|8"}, Width::units, "/b.log", {}, day() + 1000);
+  QCOMPARE(model.rowCount(), 2);
+  auto cell = [&](int row, int column) { return model.data(model.index(row, column)).toString(); };
+  QCOMPARE(cell(0, 0), QStringLiteral("14/11/2022")); // midnight: the date alone
+  QCOMPARE(cell(1, 0), QStringLiteral("14/11/2022 00:00:01"));
+  QCOMPARE(cell(0, 1), QStringLiteral("anna"));
+  QCOMPARE(cell(0, 2), QString(100, u'k'));
+  QCOMPARE(cell(0, 3), QStringLiteral("a b"));
+  QCOMPARE(cell(0, 4), QStringLiteral("7"));
+  QCOMPARE(cell(1, 1), QStringLiteral("bob"));
+}
+
+void TestVirtualTable::modelFollowsTheTableOnlyWhenAttached() {
+  VirtualTable table;
+  LogTableModel model(&table, fixedSettings());
+  table.Open();
+  postLines(table, {"t|a", "t|b"}, Width::bytes);
+  QCOMPARE(model.rowCount(), 2);
+  QSignalSpy modelResets(&model, &QAbstractItemModel::modelReset);
+  table.DisableControls();
+  table.Clear();
+  // Detached: the view keeps its rows, which now read empty rather than stale or invalid.
+  QCOMPARE(model.rowCount(), 2);
+  QCOMPARE(model.data(model.index(1, 1)), QVariant());
+  postLines(table, {"t|c", "t|d", "t|e"}, Width::bytes);
+  QCOMPARE(modelResets.count(), 0);
+  table.EnableControls();
+  QCOMPARE(modelResets.count(), 1);
+  QCOMPARE(model.rowCount(), 3);
+  QCOMPARE(model.data(model.index(2, 1)).toString(), QStringLiteral("e"));
+}
+
+BRELLIN_TEST_MAIN(TestVirtualTable)
+#include "tst_virtualtable.moc"
