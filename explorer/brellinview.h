@@ -103,6 +103,8 @@ public:
   void tlistDblClick(QObject *Sender);
   void Action1Execute(QObject *Sender);
   void combChange(QObject *Sender);
+  // The table's calculated fields: what the grid shows of a stored key or value.
+  static QString transactionCalcFields(const QString &stored);
 
   // The executable's folder, where "settings.ini" lives.
   const QString &curFolder() const { return cur; }

@@ -110,6 +110,7 @@ void Tacc_explorer_::buildControls() {
 
   transaction = new VirtualTable(this);
   transaction->setObjectName(QStringLiteral("transaction"));
+  transaction->setOnCalcFields(&Tacc_explorer_::transactionCalcFields);
   transactionaa = new TableField(transaction, FieldId::aa);
   transactiondate = new TableField(transaction, FieldId::date);
   transactionuser = new TableField(transaction, FieldId::user);
