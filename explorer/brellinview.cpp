@@ -45,6 +45,42 @@ void runHandler(const std::function<void()> &handler) {
   runReported(handler);
 }
 
+// Under a window manager the frame is known only once the window has been framed, after
+// its first showing; the centring at that showing could only use the client size. This
+// centres the window once more by its outer size when the frame turns up. The centring is
+// queued so that it follows whatever else waited for the frame, the outer size the
+// window's stored position asks for among it.
+class CentreWhenFramed : public QObject {
+public:
+  CentreWhenFramed(QWidget *window, std::function<void()> centre)
+      : QObject(window), m_window(window), m_centre(std::move(centre)) {
+    window->windowHandle()->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose ||
+         type == QEvent::WindowStateChange) &&
+        m_window->isVisible() && m_window->frameGeometry() != m_window->geometry()) {
+      watched->removeEventFilter(this);
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (m_window->windowState() == Qt::WindowNoState)
+              m_centre();
+            deleteLater();
+          },
+          Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QWidget *m_window;
+  std::function<void()> m_centre;
+};
+
 // The character a key press types, as the filter box's key handler receives it: Enter is
 // character 13 and Backspace 8; keys that type nothing, and Tab, which moves the focus,
 // give none.
@@ -157,6 +193,8 @@ void Tacc_explorer_::showEvent(QShowEvent *event) {
   if (!m_shownOnce) {
     m_shownOnce = true;
     centreOnDesktop();
+    if (windowHandle() && frameGeometry() == geometry())
+      new CentreWhenFramed(this, [this] { centreOnDesktop(); });
   }
 }
 

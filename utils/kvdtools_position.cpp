@@ -5,13 +5,73 @@
 #include "numbertext.h"
 #include "screens.h"
 
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
+
+bool frameKnown(const QWidget *w) { return w->frameGeometry() != w->geometry(); }
+
+// Under a window manager the frame is known only once the window has been shown and
+// framed: an outer size given before lands on the client area, and the window would grow
+// by its frame at every start. The keeper remembers such outer sizes and gives them once
+// more when the frame turns up, unless the window was resized or its state changed since.
+class OuterSizeKeeper : public QObject {
+public:
+  static OuterSizeKeeper *of(QWidget *w) {
+    for (QObject *child : w->children())
+      if (auto *keeper = dynamic_cast<OuterSizeKeeper *>(child))
+        return keeper;
+    return new OuterSizeKeeper(w);
+  }
+
+  static void forget(QWidget *w) {
+    for (QObject *child : w->children())
+      if (auto *keeper = dynamic_cast<OuterSizeKeeper *>(child))
+        keeper->finish();
+  }
+
+  void keepWidth(int width) {
+    m_width = width;
+    m_client = m_window->size();
+  }
+  void keepHeight(int height) {
+    m_height = height;
+    m_client = m_window->size();
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  // The frame turns up without a move or resize of the widget; its platform window hears
+  // of it. A widget without one yet is given one, as showing it would.
+  explicit OuterSizeKeeper(QWidget *w) : QObject(w), m_window(w) {
+    w->winId();
+    m_handle = w->windowHandle();
+    m_handle->installEventFilter(this);
+  }
+
+  // Taken off the window at once, so that a later decoding starts a keeper of its own;
+  // deleted later, as it may be inside its own filter.
+  void finish() {
+    if (m_handle)
+      m_handle->removeEventFilter(this);
+    setParent(nullptr);
+    deleteLater();
+  }
+
+  QWidget *m_window;
+  QPointer<QWindow> m_handle;
+  std::optional<int> m_width, m_height;
+  QSize m_client; // the client size the remembered outer sizes gave
+};
 
 // Qt places a top-level window by its client area; the position string speaks of the
 // outer window, frame and title bar included. These convert between the two.
@@ -21,11 +81,33 @@ void setOuterTop(QWidget *w, int top) { w->move(w->frameGeometry().x(), top); }
 void setOuterWidth(QWidget *w, int width) {
   const int frame = w->frameGeometry().width() - w->width();
   w->resize(width - frame, w->height());
+  if (w->isWindow() && !frameKnown(w))
+    OuterSizeKeeper::of(w)->keepWidth(width);
 }
 
 void setOuterHeight(QWidget *w, int height) {
   const int frame = w->frameGeometry().height() - w->height();
   w->resize(w->width(), height - frame);
+  if (w->isWindow() && !frameKnown(w))
+    OuterSizeKeeper::of(w)->keepHeight(height);
+}
+
+bool OuterSizeKeeper::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+  if (watched == m_handle && (type == QEvent::Move || type == QEvent::Resize ||
+                              type == QEvent::Expose || type == QEvent::WindowStateChange)) {
+    if (m_window->size() != m_client || m_window->windowState() != Qt::WindowNoState) {
+      finish();
+    } else if (m_window->isVisible() && frameKnown(m_window)) {
+      const std::optional<int> width = m_width, height = m_height;
+      finish();
+      if (width)
+        setOuterWidth(m_window, *width);
+      if (height)
+        setOuterHeight(m_window, *height);
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 int stateDigit(Qt::WindowStates state) {
@@ -89,6 +171,11 @@ QString coordinatesVARencode(QWidget *window) {
 }
 
 void coordinatesVARdecode(QWidget *eis, const QString &text, int defaultWidth, int defaultHeight) {
+  // Where the platform knows the frame as soon as the window exists, the outer sizes
+  // below are exact from the start; elsewhere the keeper finishes them.
+  if (eis->isWindow())
+    eis->winId();
+  OuterSizeKeeper::forget(eis);
   if (isBlank(text)) {
     // Centred on the default size itself, not on the outer width that the client width
     // below results in; the divisions truncate toward zero.

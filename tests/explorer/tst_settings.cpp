@@ -219,10 +219,6 @@ private slots:
     const QSize outer = m_window->frameGeometry().size();
     closeProgram();
     startProgram();
-    QEXPECT_FAIL("",
-                 "the position is applied before the first showing, when Qt does not know "
-                 "the frame yet: the window grows by its frame at every start",
-                 Continue);
     QCOMPARE(m_window->frameGeometry().size(), outer);
   }
 

@@ -253,6 +253,26 @@ private slots:
     QCOMPARE(window->frameGeometry(), expected);
   }
 
+  // The main window is decoded while it is being created, before it has a platform window
+  // that could tell its frame: the outer sizes must still come out as outer sizes.
+  void decodeBeforeWindowExists_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("blank") << "" << QRect(240, 212, 804, 600);
+    QTest::newRow("example") << example << QRect(100, 50, 800, 600);
+  }
+  void decodeBeforeWindowExists() {
+    QFETCH(QString, text);
+    QFETCH(QRect, expected);
+    QWidget window;
+    window.resize(33, 44);
+    coordinatesVARdecode(&window, text, 800, 600);
+    QCOMPARE(window.frameGeometry(), expected);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.frameGeometry().size(), expected.size());
+  }
+
   void decodeMaximisedLocalSession() {
     useScreens(QSize(1000, 700));
     QWidget main;
