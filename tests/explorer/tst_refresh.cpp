@@ -281,6 +281,10 @@ private slots:
         << d14 << ds << QStringList{"2022-11-14 10:00:00.000|a||||2022_11_14.log"}
         << "Cannot open file \"<logs>/x/2022_11_14.log\"";
 
+    QTest::newRow("a file out of range is not even opened")
+        << LogFixtures{{"2022_11_14.log", "10:00|a"}, {"x/2022_11_15.log/keep.txt", ""}} << d14
+        << d14 << ds << QStringList{"2022-11-14 10:00:00.000|a||||2022_11_14.log"} << QString();
+
     // The file's name is read as day/month/year with "/" whatever the computer's order and
     // separator; the line's time under its time settings.
     QTest::newRow("month-first settings date 2022_11_04 on 4 November")
