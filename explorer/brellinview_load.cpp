@@ -62,7 +62,12 @@ struct RefreshPlan {
   std::vector<LogLoader::File> inRange;
   std::vector<bool> read;       // by listed file, up to the failing name
   std::exception_ptr nameError; // the failing name's conversion error, if any
+  qint64 inRangeBytes = 0;      // the sizes of the files in range
 };
+
+// Fewer bytes than a log line takes on average, so that the rows of the files in range
+// rarely outgrow the room set aside for them from the files' sizes.
+constexpr qint64 bytesPerRowAtLeast = 48;
 
 RefreshPlan planRefresh(const QStringList &files, qint64 from, qint64 to,
                         const FormatSettings &fs) {
@@ -77,8 +82,10 @@ RefreshPlan planRefresh(const QStringList &files, qint64 from, qint64 to,
     }
     const bool inRange = from <= date.dateTimeMs && date.dateTimeMs <= to;
     plan.read.push_back(inRange);
-    if (inRange)
+    if (inRange) {
+      plan.inRangeBytes += QFileInfo(path).size();
       plan.inRange.push_back({path, std::move(date)});
+    }
   }
   return plan;
 }
@@ -118,6 +125,7 @@ void Tacc_explorer_::go_searchClick(QObject *) {
     FileProgress progress(ProgressBar, files.size());
     const FormatSettings &fs = formatSettings();
     RefreshPlan plan = planRefresh(files, date_from->Date(), date_to->Date(), fs);
+    transaction->reserveRows(plan.inRangeBytes / bytesPerRowAtLeast);
     LogLoader loader(std::move(plan.inRange), fs, ansiCodePage());
     for (const bool read : plan.read) {
       if (read) {

@@ -8,8 +8,10 @@
 #include "virtualtable_filter.h"
 #include "virtualtable_order.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
+#include <new>
 #include <optional>
 
 struct VirtualTable::Impl {
@@ -186,6 +188,16 @@ void VirtualTable::appendRows(std::span<const LogRow> rows) {
   d->orderStale = true;
   if (d->disabled == 0)
     refreshView();
+}
+
+void VirtualTable::reserveRows(qsizetype rows) {
+  const qsizetype limit = std::numeric_limits<qint32>::max();
+  const qsizetype wanted = qsizetype(d->rows.size()) + std::clamp<qsizetype>(rows, 0, limit);
+  try {
+    d->rows.reserve(size_t(std::min(wanted, limit)));
+  } catch (const std::bad_alloc &) {
+    // Only a hint: without the room the rows grow as they are posted.
+  }
 }
 
 qsizetype VirtualTable::RecordCount() const { return d->active ? qsizetype(d->rows.size()) : 0; }

@@ -59,6 +59,10 @@ public:
   // the controls are disabled the date order is worked out once, when they come back.
   quint32 addText(std::shared_ptr<const LogText> text);
   void appendRows(std::span<const LogRow> rows);
+  // A hint that about `rows` more rows are coming: room for them is set aside at once, so
+  // that posting does not copy the rows again and again as they grow. Room never written
+  // takes address space only, no memory. Posting more than the hint still works.
+  void reserveRows(qsizetype rows);
 
   // All rows stored, and the rows shown (in date order, through the filter).
   qsizetype RecordCount() const;
