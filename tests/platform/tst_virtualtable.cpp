@@ -59,6 +59,8 @@ private slots:
   void textFieldsAreCutToTheirSize();
   void calculatedFields();
   void aaCountsAppendedRows();
+  void reservingRowsIsOnlyAHint_data();
+  void reservingRowsIsOnlyAHint();
   void equalDatesKeepAppendOrder();
   void dateOrderAtScale_data();
   void dateOrderAtScale();
@@ -149,6 +151,27 @@ void TestVirtualTable::aaCountsAppendedRows() {
   table.Clear();
   postLines(table, {"x"}, Width::bytes);
   QCOMPARE(visibleAa(table), QStringList{"1"});
+}
+
+void TestVirtualTable::reservingRowsIsOnlyAHint_data() {
+  QTest::addColumn<qsizetype>("hint");
+  QTest::newRow("none") << qsizetype(0);
+  QTest::newRow("fewer than posted") << qsizetype(1);
+  QTest::newRow("more than posted") << qsizetype(1000);
+}
+
+void TestVirtualTable::reservingRowsIsOnlyAHint() {
+  QFETCH(qsizetype, hint);
+  VirtualTable table;
+  table.Open();
+  table.DisableControls();
+  table.reserveRows(hint);
+  postLines(table, {"t|b", "t|a"}, Width::bytes, "/f1.log", {day() + 2, day() + 1});
+  postLines(table, {"t|c"}, Width::units, "/f2.log", {day() + 3});
+  table.EnableControls();
+  QCOMPARE(table.RecordCount(), 3);
+  QCOMPARE(visibleUsers(table), (QStringList{"a", "b", "c"}));
+  QCOMPARE(visibleAa(table), (QStringList{"2", "1", "3"}));
 }
 
 void TestVirtualTable::equalDatesKeepAppendOrder() {
