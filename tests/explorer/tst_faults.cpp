@@ -165,13 +165,26 @@ private slots:
     m_logs.reset();
   }
 
-  void unreadableFileStopsTheRefresh() {
+  // A file the refresh cannot open: one without read permission, or a link to nothing
+  // (which stops the superuser too).
+  void unopenableFileStopsTheRefresh_data() {
+    QTest::addColumn<bool>("danglingLink");
+    QTest::newRow("no read permission") << false;
+    QTest::newRow("a link to nothing") << true;
+  }
+
+  void unopenableFileStopsTheRefresh() {
+    QFETCH(bool, danglingLink);
     writeFile(log("2022_11_14.log"), "10:00|a\r\n11:00|b");
-    writeFile(log("x/2022_11_14.log"), "12:00|c");
     writeFile(log("x/y/2022_11_14.log"), "13:00|d");
-    if (!permissionsApply(logs()))
-      QSKIP("Running as the superuser: permissions do not stop it reading the file");
-    QVERIFY(QFile::setPermissions(log("x/2022_11_14.log"), QFileDevice::WriteOwner));
+    if (danglingLink) {
+      QVERIFY(QFile::link(log("x/gone.log"), log("x/2022_11_14.log")));
+    } else {
+      writeFile(log("x/2022_11_14.log"), "12:00|c");
+      if (!permissionsApply(logs()))
+        QSKIP("Running as the superuser: permissions do not stop it reading the file");
+      QVERIFY(QFile::setPermissions(log("x/2022_11_14.log"), QFileDevice::WriteOwner));
+    }
     pointAt(logs());
 
     ReportRecorder reports;
@@ -334,8 +347,12 @@ private slots:
     m_window->go_search->click();
     QFile::setPermissions(program.path(), writableFolder);
 
-    QCOMPARE(reports.messages.size(), 1);
-    QVERIFY2(reports.messages[0].contains(ini), qPrintable(reports.messages[0]));
+    // One message for each handler that uses the file (creation and activation store the
+    // missing keys' defaults, closing writes them all), not one for each of its keys.
+    QCOMPARE(reports.messages.size(), 3);
+    for (const QString &message : reports.messages)
+      QVERIFY2(message.contains(ini), qPrintable(message));
+    QVERIFY(reports.messages[2].startsWith(QLatin1String("The settings could not be saved")));
     QCOMPARE(readFile(ini), bytes);
     QCOMPARE(m_window->transaction->RecordCount(), 1);
   }

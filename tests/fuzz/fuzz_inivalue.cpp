@@ -74,21 +74,33 @@ bool call(const QString &path, const QString &section, const QString &key, const
   return false;
 }
 
-// After writing `entry` the lines are the old ones with at most the key's old line gone
-// and the entry (and a new section line at the end) added.
-void checkOtherLinesKept(const QStringList &before, QStringList after, const QString &entry,
-                         const QString &sectionLine) {
-  if (!after.removeOne(entry))
-    fuzz::fail("the written entry is missing", entry);
+// Whether `after` is `before` with at most one line gone and a new section line at the
+// end.
+bool keptExceptOne(const QStringList &before, QStringList after, const QString &sectionLine) {
   if (after.size() == before.size() + 1 && after.last() == sectionLine)
     after.removeLast();
   if (after == before)
-    return;
+    return true;
   qsizetype i = 0;
   while (i < after.size() && after[i] == before[i])
     ++i;
-  if (after.size() + 1 != before.size() || after.mid(i) != before.mid(i + 1))
-    fuzz::fail("a write lost or changed other lines");
+  return after.size() + 1 == before.size() && after.mid(i) == before.mid(i + 1);
+}
+
+// After writing `entry` the lines are the old ones with at most the key's old line gone
+// and the entry (and a new section line at the end) added. The file may hold the same
+// line elsewhere, so any one copy of it may be the new one.
+void checkOtherLinesKept(const QStringList &before, const QStringList &after, const QString &entry,
+                         const QString &sectionLine) {
+  for (qsizetype i = 0; i < after.size(); ++i) {
+    if (after[i] != entry)
+      continue;
+    QStringList rest = after;
+    rest.removeAt(i);
+    if (keptExceptOne(before, rest, sectionLine))
+      return;
+  }
+  fuzz::fail("a write lost or changed other lines, or the entry is missing", entry);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Runs a fuzz target's entry function over every file in the folders given, without
-// libFuzzer: the normal test run replays the kept crash inputs and the seeds this way.
+// libFuzzer: the normal test run replays the kept crash inputs and the seeds this way. A
+// folder that does not exist (a target without crash inputs yet) is skipped.
 #include "fuzzsupport.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ int main(int argc, char **argv) {
   int count = 0;
   for (int i = 1; i < argc; ++i) {
     std::vector<std::filesystem::path> files;
+    if (!std::filesystem::is_directory(argv[i]))
+      continue;
     for (const auto &entry : std::filesystem::directory_iterator(argv[i]))
       if (entry.is_regular_file())
         files.push_back(entry.path());
