@@ -134,6 +134,7 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  bool m_settingsFailureReported = false; // the settings file's trouble is told once
   void buildControls();
   void buildDetailPane(); // the memo, the table of cells and the find action
   void buildWaitPanel();

@@ -28,13 +28,15 @@ QString &programFolderOverride() {
   return folder;
 }
 
-// One handler's use of the settings file. The first failure to read or write the file is
-// reported, naming the file, and the rest of the run goes on with the defaults without
-// touching the file again: a locked or damaged file gives one message, not one per key.
+// One handler's use of the settings file. After a failure to read or write the file the rest
+// of the run goes on with the defaults without touching the file again. The failure is
+// reported, naming the file, unless the window has reported one already: a locked or damaged
+// file gives one message in the program's life, not one per key or per handler.
 class SettingsFile {
 public:
-  SettingsFile(QString fileName, QString failureText)
-      : m_fileName(std::move(fileName)), m_failureText(std::move(failureText)) {}
+  SettingsFile(QString fileName, QString failureText, bool &reported)
+      : m_fileName(std::move(fileName)), m_failureText(std::move(failureText)),
+        m_reported(reported) {}
 
   QString read(const QString &key, const QString &defaultValue) {
     if (m_failed)
@@ -60,11 +62,15 @@ public:
 private:
   void fail(const PlatformError &e) {
     m_failed = true;
+    if (m_reported)
+      return;
+    m_reported = true;
     reportException(FileOpenError(m_failureText.arg(m_fileName, e.message())));
   }
 
   QString m_fileName;
   QString m_failureText;
+  bool &m_reported;
   bool m_failed = false;
 };
 
@@ -125,7 +131,8 @@ int wholeNumberSetting(SettingsFile &settings, const QString &key, int defaultVa
 
 QString booleanText(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
 
-const QString readFailure = QStringLiteral("The settings file \"%1\" could not be read: %2");
+const QString readFailure =
+    QStringLiteral("The settings file \"%1\" could not be read or updated: %2");
 const QString writeFailure = QStringLiteral("The settings could not be saved to \"%1\": %2");
 
 } // namespace
@@ -138,7 +145,8 @@ void Tacc_explorer_::FormCreate(QObject *) {
   if (!cur.endsWith(QLatin1Char('/')))
     cur += QLatin1Char('/');
 
-  SettingsFile settings(cur + QStringLiteral("settings.ini"), readFailure);
+  SettingsFile settings(cur + QStringLiteral("settings.ini"), readFailure,
+                        m_settingsFailureReported);
   const QString pos = settings.read(QStringLiteral("pos"), QString());
   try {
     coordinatesVARdecode(this, pos, 800, 600);
@@ -150,7 +158,8 @@ void Tacc_explorer_::FormCreate(QObject *) {
 
 void Tacc_explorer_::FormActivate(QObject *) {
   const FormatSettings &fs = formatSettings();
-  SettingsFile settings(cur + QStringLiteral("settings.ini"), readFailure);
+  SettingsFile settings(cur + QStringLiteral("settings.ini"), readFailure,
+                        m_settingsFailureReported);
 
   // The fallback is only shown, not stored: the file keeps its text until the next closing.
   QString folder = settings.read(QStringLiteral("Directory"), defaultLogFolder());
@@ -180,7 +189,8 @@ void Tacc_explorer_::FormActivate(QObject *) {
 // it a pixel wide, and the hidden table of cells has the height it will show with.
 void Tacc_explorer_::FormClose(QObject *) {
   const FormatSettings &fs = formatSettings();
-  SettingsFile settings(cur + QStringLiteral("settings.ini"), writeFailure);
+  SettingsFile settings(cur + QStringLiteral("settings.ini"), writeFailure,
+                        m_settingsFailureReported);
   settings.write(QStringLiteral("Directory"), DirectoryListBoxEx1->Directory());
   settings.write(QStringLiteral("AutoSearch"), booleanText(auto_search->isChecked()));
   settings.write(QStringLiteral("current_dir"), booleanText(current_dir->isChecked()));

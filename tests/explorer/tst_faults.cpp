@@ -347,12 +347,10 @@ private slots:
     m_window->go_search->click();
     QFile::setPermissions(program.path(), writableFolder);
 
-    // One message for each handler that uses the file (creation and activation store the
-    // missing keys' defaults, closing writes them all), not one for each of its keys.
-    QCOMPARE(reports.messages.size(), 3);
-    for (const QString &message : reports.messages)
-      QVERIFY2(message.contains(ini), qPrintable(message));
-    QVERIFY(reports.messages[2].startsWith(QLatin1String("The settings could not be saved")));
+    // One message in the program's life (creation stores the missing keys' defaults and
+    // fails first), not one for each handler or key that uses the file.
+    QCOMPARE(reports.messages.size(), 1);
+    QVERIFY2(reports.messages[0].contains(ini), qPrintable(reports.messages[0]));
     QCOMPARE(readFile(ini), bytes);
     QCOMPARE(m_window->transaction->RecordCount(), 1);
   }

@@ -316,7 +316,7 @@ private slots:
     QCOMPARE(stored("splitter"), QStringLiteral("200"));
   }
 
-  // A settings file that cannot be read or written is reported once by each handler,
+  // A settings file that cannot be read or written is reported once in the program's life,
   // naming the file; the window goes on with the defaults.
   void unusableSettingsFile_data() {
     QTest::addColumn<bool>("folderInTheWay");
@@ -337,7 +337,7 @@ private slots:
 
     ReportRecorder reports;
     startProgram();
-    QCOMPARE(reports.messages.size(), 2); // creation, then the first activation
+    QCOMPARE(reports.messages.size(), 1); // at creation; the activation says nothing more
     QVERIFY(m_window->auto_search->isChecked());
     QCOMPARE(m_window->date_from->Date(), day(2025, 1, 15));
     QCOMPARE(m_window->leftpanel->width(), 200);
@@ -345,7 +345,7 @@ private slots:
     QCOMPARE(m_refreshes->count(), 1);
 
     closeProgram();
-    QCOMPARE(reports.messages.size(), 3);
+    QCOMPARE(reports.messages.size(), 1);
     for (const QString &message : reports.messages)
       QVERIFY2(message.contains(settingsPath()), qPrintable(message));
     if (!folderInTheWay) {
