@@ -45,7 +45,16 @@ QVariant LogTableModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 void LogTableModel::reset() {
+  const int rows = int(m_table->visibleCount());
+  // A grid's row header cut down from n rows walks all n once more (some 20 ms for ten
+  // million), while one that starts from none only lays out the rows it gets. So a much
+  // smaller row count (a narrow filter) is reached through an empty grid.
+  if (rows > 0 && rows < m_rows / 4) {
+    beginResetModel();
+    m_rows = 0;
+    endResetModel();
+  }
   beginResetModel();
-  m_rows = int(m_table->visibleCount());
+  m_rows = rows;
   endResetModel();
 }

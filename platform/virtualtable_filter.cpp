@@ -2,18 +2,21 @@
 
 #include "virtualtable_parallel.h"
 
-#include <cstring>
+#include <algorithm>
+#include <memory>
 
 std::vector<quint32> filterRows(std::span<const quint32> order, std::span<const LogRow> rows,
                                 std::span<const StoredText> texts, const FilterExpression &filter) {
-  // Each chunk writes its matches at the front of its own part of the result; the parts
-  // are then moved together, so no second buffer is needed.
-  std::vector<quint32> out(order.size());
+  // Each chunk writes its matches at the front of its own part of a scratch buffer, which
+  // is left uninitialised: only the pages the matches land on are ever touched. The parts
+  // are then copied together, in parallel, into a result of the exact size.
+  const qsizetype n = qsizetype(order.size());
+  const std::unique_ptr<quint32[]> scratch(new quint32[size_t(std::max<qsizetype>(n, 1))]);
   std::vector<LineRef> refs; // each text's pointers, looked up once
   refs.reserve(texts.size());
   for (const StoredText &text : texts)
     refs.push_back(textRef(text));
-  const auto bounds = chunkBounds(qsizetype(order.size()), 1 << 14);
+  const auto bounds = chunkBounds(n, 1 << 14);
   std::vector<qsizetype> kept(bounds.size() - 1);
   forEachChunk(bounds, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
     qsizetype written = begin;
@@ -23,18 +26,16 @@ std::vector<quint32> filterRows(std::span<const quint32> order, std::span<const 
       line.start = qsizetype(row.start);
       line.length = qsizetype(row.length);
       if (filter.matches(line))
-        out[written++] = order[i];
+        scratch[written++] = order[i];
     }
     kept[chunk] = written - begin;
   });
-  qsizetype total = 0;
-  for (size_t c = 0; c + 1 < bounds.size(); ++c) {
-    if (total != bounds[c])
-      std::memmove(out.data() + total, out.data() + bounds[c], kept[c] * sizeof(quint32));
-    total += kept[c];
-  }
-  out.resize(total);
-  if (total < qsizetype(out.capacity()) / 2)
-    out.shrink_to_fit(); // a narrow filter need not hold a full-size buffer
+  std::vector<qsizetype> at(kept.size() + 1, 0); // where each chunk's matches go
+  for (size_t c = 0; c < kept.size(); ++c)
+    at[c + 1] = at[c] + kept[c];
+  std::vector<quint32> out(size_t(at.back()));
+  forEachChunk(bounds, [&](qsizetype chunk, qsizetype begin, qsizetype) {
+    std::copy_n(scratch.get() + begin, kept[chunk], out.begin() + at[chunk]);
+  });
   return out;
 }
