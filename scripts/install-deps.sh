@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window checks need, when missing.
+# Installs the Debian packages the build and the tests need, when missing.
+#   --fuzz    adds clang and its sanitizer runtimes, for tests/fuzz/run.sh
+#   --window  adds Xvfb, xdotool and ImageMagick, for looking at the real window headless
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev libxkbcommon-dev
-  fonts-dejavu-core clang libclang-rt-14-dev xvfb xauth xdotool imagemagick)
+  fonts-dejavu-core)
+for option in "$@"; do
+  case $option in
+  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  --window) packages+=(xvfb xauth xdotool imagemagick) ;;
+  *) echo "usage: $0 [--fuzz] [--window]" >&2 && exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

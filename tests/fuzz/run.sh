@@ -7,6 +7,7 @@
 #   tests/fuzz/run.sh all 600
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+scripts/install-deps.sh --fuzz
 targets=(inivalue logfile filter detail position)
 [ $# -eq 2 ] || { echo "usage: $0 TARGET|all SECONDS (targets: ${targets[*]})" >&2; exit 2; }
 [ "$1" = all ] || targets=("$1")
