@@ -37,15 +37,6 @@ Rows cellsOf(const CellGrid *grid) {
 
 } // namespace
 
-// Receives what the desktop's "open" is handed.
-class UrlRecorder : public QObject {
-  Q_OBJECT
-public:
-  QList<QUrl> urls;
-public slots:
-  void open(const QUrl &url) { urls << url; }
-};
-
 class TestDetailPane : public QObject {
   Q_OBJECT
 private slots:
@@ -73,9 +64,7 @@ void TestDetailPane::initTestCase() {
   // No refresh at activation: the rows are the ones the tests put into the table.
   iniValue(m_dir.filePath("settings.ini"), "General", "AutoSearch", "0", 0);
   m_logPath = m_dir.filePath("2024_05_06.log");
-  QFile log(m_logPath);
-  QVERIFY(log.open(QIODevice::WriteOnly));
-  log.close();
+  writeFile(m_logPath);
 
   Tacc_explorer_::setProgramFolder(m_dir.path());
   m_window = std::make_unique<Tacc_explorer_>();

@@ -47,18 +47,6 @@ FolderState stateOf(const QString &root) {
   return state;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 // Whether permissions stop this process at all: they do not stop the superuser.
 bool permissionsApply(const QString &scratchFolder) {
   const QString probe = scratchFolder + QStringLiteral("/permission-probe");
@@ -98,10 +86,7 @@ private:
 
   // The window on `folder` for 14 November 2022; the log files' state is taken here.
   void pointAt(const QString &folder) {
-    FormatSettings fs;
-    fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
-    fs.longTimeFormat = QStringLiteral("HH:mm:ss");
-    m_window->setFormatSettings(fs);
+    m_window->setFormatSettings(dayFirstSettings());
     m_window->DirectoryListBoxEx1->setDirectory(folder);
     m_window->date_from->setDateTime(datetime::encodeDate(2022, 11, 14));
     m_window->date_to->setDateTime(datetime::encodeDate(2022, 11, 14));

@@ -99,24 +99,19 @@ void TestFilterText::initTestCase() {
   iniValue(m_programFolder.filePath(QStringLiteral("settings.ini")), QStringLiteral("General"),
            QStringLiteral("AutoSearch"), QStringLiteral("0"), 0);
   Tacc_explorer_::setProgramFolder(m_programFolder.path());
-  QFile log(m_logs.filePath(QStringLiteral("2022_11_14.log")));
-  QVERIFY(log.open(QIODevice::WriteOnly));
-  log.write("\xEF\xBB\xBF" + QStringLiteral("10:00:00|anna|login|ok|1\r\n"
+  writeFile(m_logs.filePath(QStringLiteral("2022_11_14.log")),
+            "\xEF\xBB\xBF" + QStringLiteral("10:00:00|anna|login|ok|1\r\n"
                                             "10:00:01|bob|logout|ώρα|2\r\n"
                                             "10:00:02|carl|LOGIN|failed|3\r\n"
                                             "10:00:03|o'neil|key|value|4\r\n"
                                             "10:00:04|dora|x|ΡΑ|5\r\n")
                                  .toUtf8());
-  log.close();
 
   m_window = std::make_unique<Tacc_explorer_>();
   m_window->show();
   QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
   m_window->auto_search->setChecked(false);
-  FormatSettings fs;
-  fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
-  fs.longTimeFormat = QStringLiteral("HH:mm:ss");
-  m_window->setFormatSettings(fs);
+  m_window->setFormatSettings(dayFirstSettings());
   m_window->DirectoryListBoxEx1->setDirectory(m_logs.path());
   m_window->date_from->setDateTime(datetime::encodeDate(2022, 11, 14));
   m_window->date_to->setDateTime(datetime::encodeDate(2022, 11, 14));

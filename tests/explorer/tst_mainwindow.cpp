@@ -41,15 +41,6 @@
 
 namespace {
 
-FormatSettings dayMonthYear() {
-  FormatSettings fs;
-  fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
-  fs.dateOrder = DateOrder::DMY;
-  fs.dateSeparator = u'/';
-  fs.longTimeFormat = QStringLiteral("HH:mm:ss");
-  return fs;
-}
-
 class FixedScreens : public ScreenSource {
 public:
   explicit FixedScreens(QList<QRect> monitors) : m_monitors(std::move(monitors)) {}
@@ -59,13 +50,6 @@ public:
 private:
   QList<QRect> m_monitors;
 };
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
 
 // Drags a splitter's bar by `delta` pixels with the mouse.
 void dragSplitter(SnapSplitter *splitter, int delta) {
@@ -98,7 +82,7 @@ private:
       iniValue(ini, QStringLiteral("General"), QString::fromLatin1(key), value, 0);
     Tacc_explorer_::setProgramFolder(m_dir.path());
     m_window = std::make_unique<Tacc_explorer_>();
-    m_window->setFormatSettings(dayMonthYear());
+    m_window->setFormatSettings(dayFirstSettings());
     if (show) {
       m_window->show();
       QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -398,7 +382,7 @@ private slots:
     QCOMPARE(grid->palette().color(QPalette::Inactive, QPalette::Highlight),
              grid->palette().color(QPalette::Active, QPalette::Highlight));
     // The date settings give a new data source; the columns keep their widths.
-    m_window->setFormatSettings(dayMonthYear());
+    m_window->setFormatSettings(dayFirstSettings());
     QCOMPARE(grid->model(), m_window->transactionS);
     QCOMPARE(grid->columnWidth(3), 342);
   }
@@ -709,7 +693,7 @@ private slots:
     static_cast<QDateEdit *>(picker)->setDate(QDate(2023, 12, 31));
     QCOMPARE(picker->DateTime(), datetime::encodeDate(2023, 12, 31) + time);
 
-    FormatSettings monthFirst = dayMonthYear();
+    FormatSettings monthFirst = dayFirstSettings();
     monthFirst.shortDateFormat = QStringLiteral("M.d.yyyy");
     m_window->setFormatSettings(monthFirst);
     QCOMPARE(picker->text(), QStringLiteral("12.31.2023"));

@@ -39,13 +39,7 @@ using LogFixtures = QList<LogFixture>;
 enum class Settings { DayMonthSlash, MonthDaySlash, DayMonthDot, DecimalComma };
 
 FormatSettings formatSettings(Settings kind) {
-  FormatSettings fs;
-  fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
-  fs.dateOrder = DateOrder::DMY;
-  fs.dateSeparator = QLatin1Char('/');
-  fs.longTimeFormat = QStringLiteral("HH:mm:ss");
-  fs.timeSeparator = QLatin1Char(':');
-  fs.decimalSeparator = QLatin1Char('.');
+  FormatSettings fs = dayFirstSettings();
   switch (kind) {
   case Settings::DayMonthSlash:
     break;
@@ -82,11 +76,7 @@ QString dateTimeText(qint64 ms) {
 }
 
 void writeFile(const QString &root, const QString &relative, const QByteArray &bytes) {
-  const QString path = root + u'/' + relative;
-  QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
+  ::writeFile(root + u'/' + relative, bytes);
 }
 
 QByteArray utf16(const QString &text, bool bigEndian) {

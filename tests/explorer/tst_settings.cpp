@@ -28,15 +28,6 @@ const QByteArray bom("\xEF\xBB\xBF");
 
 qint64 day(int y, int m, int d) { return datetime::encodeDate(y, m, d); }
 
-FormatSettings dayMonthYear() {
-  FormatSettings fs;
-  fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
-  fs.dateOrder = DateOrder::DMY;
-  fs.dateSeparator = QLatin1Char('/');
-  fs.longTimeFormat = QStringLiteral("HH:mm:ss");
-  return fs;
-}
-
 } // namespace
 
 class TestSettings : public QObject {
@@ -51,9 +42,7 @@ class TestSettings : public QObject {
   QString settingsPath() const { return m_program + QStringLiteral("/settings.ini"); }
 
   void writeSettings(const QStringList &lines) {
-    QFile file(settingsPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bom + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    writeFile(settingsPath(), bom + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
   }
 
   QStringList settingsLines() const {
@@ -83,7 +72,7 @@ class TestSettings : public QObject {
   // Creates and shows the window; its first activation restores the settings.
   void startProgram() {
     m_window = std::make_unique<Tacc_explorer_>();
-    m_window->setFormatSettings(dayMonthYear());
+    m_window->setFormatSettings(dayFirstSettings());
     m_refreshes = std::make_unique<QSignalSpy>(m_window->go_search, &QPushButton::clicked);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -330,9 +319,7 @@ private slots:
     if (folderInTheWay) {
       QVERIFY(QDir().mkpath(settingsPath()));
     } else {
-      QFile file(settingsPath());
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      file.write(utf16);
+      writeFile(settingsPath(), utf16);
     }
 
     ReportRecorder reports;

@@ -6,18 +6,9 @@
 
 namespace {
 
-FormatSettings dayFirst() {
-  FormatSettings fs;
-  fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
-  fs.dateOrder = DateOrder::DMY;
-  fs.dateSeparator = u'/';
-  fs.longTimeFormat = QStringLiteral("HH:mm:ss");
-  return fs;
-}
-
 // The fixed settings the tables name.
 FormatSettings named(const QString &name) {
-  FormatSettings fs = dayFirst();
+  FormatSettings fs = dayFirstSettings();
   if (name == u"comma") {
     fs.decimalSeparator = u',';
   } else if (name == u"monthFirst") {
@@ -240,7 +231,7 @@ void TestLogDateTime::lineDateTime() {
 // A file name whose year field runs on ("2022 10_11_14.log") gives a date text with more
 // after the year; each line's time is read from that text and the line together.
 void TestLogDateTime::timeAfterTheYearJoinsEveryLine() {
-  const FormatSettings fs = dayFirst();
+  const FormatSettings fs = dayFirstSettings();
   const LogDate date = readLogDate(QStringLiteral("14/11/2022 10"), fs);
   // "10 10:15:30": the hours come from the name; what follows them is ignored.
   QCOMPARE(readLogDateTime(date, u"10:15:30", fs), at(2022, 11, 14, 10));

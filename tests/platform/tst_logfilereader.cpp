@@ -9,12 +9,8 @@
 
 namespace {
 
-FormatSettings dayFirst() {
-  FormatSettings fs;
-  fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
-  fs.dateOrder = DateOrder::DMY;
-  fs.dateSeparator = u'/';
-  fs.longTimeFormat = QStringLiteral("HH:mm:ss");
+FormatSettings dayFirstWithDecimalComma() {
+  FormatSettings fs = dayFirstSettings();
   fs.decimalSeparator = u',';
   return fs;
 }
@@ -98,7 +94,7 @@ private:
   LogFileContents read(const QByteArray &bytes, qint64 pieceBytes = 0);
 
   std::unique_ptr<QTemporaryDir> m_dir;
-  FormatSettings m_fs = dayFirst();
+  FormatSettings m_fs = dayFirstWithDecimalComma();
 };
 
 void TestLogFileReader::init() { m_dir = std::make_unique<QTemporaryDir>(); }

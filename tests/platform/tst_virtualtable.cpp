@@ -18,13 +18,6 @@ namespace {
 // up during static initialisation, in an order that is not known).
 qint64 day() { return datetime::encodeDate(2022, 11, 14); }
 
-FormatSettings fixedSettings() {
-  FormatSettings fs;
-  fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
-  fs.longTimeFormat = QStringLiteral("HH:mm:ss");
-  return fs;
-}
-
 // The filter box's expression for one word.
 QString wordFilter(const QString &word) {
   return QStringLiteral("(lower(key) like('%%1%') or lower(value) like('%%1%') or "
@@ -393,7 +386,7 @@ void TestVirtualTable::fieldComponentsReadTheCurrentRow() {
 
 void TestVirtualTable::modelShowsTheGridColumns() {
   VirtualTable table;
-  LogTableModel model(&table, fixedSettings());
+  LogTableModel model(&table, dayFirstSettings());
   QCOMPARE(model.columnCount(), 5);
   QStringList titles;
   for (int c = 0; c < model.columnCount(); ++c)
@@ -417,7 +410,7 @@ void TestVirtualTable::modelShowsTheGridColumns() {
 
 void TestVirtualTable::modelFollowsTheTableOnlyWhenAttached() {
   VirtualTable table;
-  LogTableModel model(&table, fixedSettings());
+  LogTableModel model(&table, dayFirstSettings());
   table.Open();
   postLines(table, {"t|a", "t|b"}, Width::bytes);
   QCOMPARE(model.rowCount(), 2);

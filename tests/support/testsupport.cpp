@@ -1,5 +1,9 @@
 #include "testsupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 QtMessageHandler previousHandler = nullptr;
 
@@ -18,3 +22,26 @@ ReportRecorder::ReportRecorder() {
 }
 
 ReportRecorder::~ReportRecorder() { resetExceptionReporter(); }
+
+FormatSettings dayFirstSettings() {
+  FormatSettings fs;
+  fs.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+  fs.dateOrder = DateOrder::DMY;
+  fs.dateSeparator = QLatin1Char('/');
+  fs.longTimeFormat = QStringLiteral("HH:mm:ss");
+  fs.timeSeparator = QLatin1Char(':');
+  fs.decimalSeparator = QLatin1Char('.');
+  return fs;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+  QVERIFY2(QDir().mkpath(QFileInfo(path).path()), qPrintable(path));
+  QFile file(path);
+  QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}

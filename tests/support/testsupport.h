@@ -1,7 +1,13 @@
 #pragma once
 
+#include "formatsettings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtTest>
 
 // Hides the one warning the offscreen platform gives for every window; every other
@@ -16,18 +22,36 @@ public:
   QStringList messages;
 };
 
+// Day-first settings: "dd/MM/yyyy" with "/", "HH:mm:ss" with ":", "." before decimals.
+FormatSettings dayFirstSettings();
+
+// Writes `bytes` to `path`, making the folders it needs; a failure fails the running test.
+void writeFile(const QString &path, const QByteArray &bytes = {});
+
+// The file's bytes, or "<unreadable>" when it cannot be opened.
+QByteArray readFile(const QString &path);
+
+// Receives the URLs handed to it as the desktop's "open" handler.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+public:
+  QList<QUrl> urls;
+public slots:
+  void open(const QUrl &url) { urls << url; }
+};
+
 // QTEST_MAIN with the message filter and the program's application class.
-#define BRELLIN_TEST_MAIN(TestClass)                                                       \
-  int main(int argc, char **argv) {                                                       \
-    ExceptionReportingApplication app(argc, argv);                                        \
-    app.setAttribute(Qt::AA_Use96Dpi, true);                                              \
-    TestClass tc;                                                                          \
-    QTEST_SET_MAIN_SOURCE_PATH                                                             \
-    QTest::qInit(&tc, argc, argv);                                                         \
-    installTestMessageFilter(); /* after the test logger, which forwards nothing */       \
-    const int failures = QTest::qRun();                                                   \
-    QTest::qCleanup();                                                                     \
-    return failures;                                                                       \
+#define BRELLIN_TEST_MAIN(TestClass)                                                               \
+  int main(int argc, char **argv) {                                                                \
+    ExceptionReportingApplication app(argc, argv);                                                 \
+    app.setAttribute(Qt::AA_Use96Dpi, true);                                                       \
+    TestClass tc;                                                                                  \
+    QTEST_SET_MAIN_SOURCE_PATH                                                                     \
+    QTest::qInit(&tc, argc, argv);                                                                 \
+    installTestMessageFilter(); /* after the test logger, which forwards nothing */                \
+    const int failures = QTest::qRun();                                                            \
+    QTest::qCleanup();                                                                             \
+    return failures;                                                                               \
   }
 
 #include "appexceptions.h"

@@ -11,11 +11,6 @@ Q_DECLARE_METATYPE(TFileAttr)
 
 namespace {
 
-void makeFile(const QString &path) {
-  QFile file(path);
-  QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-}
-
 void makeFolder(const QString &path) { QVERIFY2(QDir().mkpath(path), qPrintable(path)); }
 
 // The finder's results with the folder it searched cut off the front.
@@ -56,7 +51,7 @@ void TestFileFinder::initTestCase() {
     makeFolder(m_root + folder);
   for (const char *file : {"1.log", "A.LOG", "notes.txt", ".hidden.log", "archive.log/inner.log",
                            "B/2.log", "C/3.log", "C/D/4.log", ".hid/secret.log"})
-    makeFile(m_root + file);
+    writeFile(m_root + file);
   QVERIFY(QFile::link(QStringLiteral(".."), m_root + "C/up"));
 }
 
@@ -190,7 +185,7 @@ void TestFileFinder::depthFirstInNameOrder() {
   makeFolder(a + "C/D");
   makeFolder(a + "B");
   for (const char *file : {"C/D/4.log", "C/3.log", "B/2.log", "_.log", "c.log", "1.log"})
-    makeFile(a + file);
+    writeFile(a + file);
 
   TBWFileFinder finder;
   finder.SetPath(m_dir.filePath(QStringLiteral("A")));
@@ -215,7 +210,7 @@ void TestFileFinder::repeatedSearchReusesTheList() {
 void TestFileFinder::folderThatCannotBeReadAddsNothing() {
   const QString gone = m_dir.filePath(QStringLiteral("gone"));
   makeFolder(gone + "/sub");
-  makeFile(gone + "/sub/x.log");
+  writeFile(gone + "/sub/x.log");
   TBWFileFinder finder;
   finder.SetPath(gone);
   finder.SetInSubFolders(true);
@@ -226,8 +221,8 @@ void TestFileFinder::folderThatCannotBeReadAddsNothing() {
     QSKIP("the superuser reads every folder");
   const QString locked = m_dir.filePath(QStringLiteral("locked"));
   makeFolder(locked + "/closed");
-  makeFile(locked + "/closed/x.log");
-  makeFile(locked + "/y.log");
+  writeFile(locked + "/closed/x.log");
+  writeFile(locked + "/y.log");
   QVERIFY(QFile::setPermissions(locked + "/closed", QFileDevice::Permissions()));
   finder.SetPath(locked);
   finder.SetFileMask("*.log");

@@ -15,19 +15,6 @@ namespace {
 
 const QByteArray bom("\xEF\xBB\xBF");
 
-QByteArray bytesOf(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return "<missing>";
-  return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // What a save writes: the mark, then every line followed by CR LF.
 QByteArray savedForm(const QStringList &lines) {
   QByteArray bytes = bom;
@@ -96,17 +83,17 @@ void TestIniValue::init() {
 void TestIniValue::sequenceFromNoFile() {
   const QString general = QStringLiteral("General");
   QCOMPARE(iniValue(m_file, general, "a", "1", 1), QStringLiteral("1"));
-  QCOMPARE(bytesOf(m_file), QByteArray("\xEF\xBB\xBF[General]\r\na=1\r\n"));
+  QCOMPARE(readFile(m_file), QByteArray("\xEF\xBB\xBF[General]\r\na=1\r\n"));
 
   QCOMPARE(iniValue(m_file, general, "b", "x", 1), QStringLiteral("x"));
-  QCOMPARE(bytesOf(m_file), savedForm({"[General]", "b=x", "a=1"}));
+  QCOMPARE(readFile(m_file), savedForm({"[General]", "b=x", "a=1"}));
 
   iniValue(m_file, general, "a", "2", 0);
-  QCOMPARE(bytesOf(m_file), savedForm({"[General]", "b=x", "a=2"}));
+  QCOMPARE(readFile(m_file), savedForm({"[General]", "b=x", "a=2"}));
 
   markOld(m_file);
   QCOMPARE(iniValue(m_file, general, "b", "y", 1), QStringLiteral("x"));
-  QCOMPARE(bytesOf(m_file), savedForm({"[General]", "b=x", "a=2"}));
+  QCOMPARE(readFile(m_file), savedForm({"[General]", "b=x", "a=2"}));
   QVERIFY(!wasSaved(m_file));
 }
 
@@ -218,14 +205,14 @@ void TestIniValue::calls() {
   QByteArray original;
   for (const QString &line : before)
     original += line.toUtf8() + '\n';
-  writeBytes(m_file, original);
+  writeFile(m_file, original);
   markOld(m_file);
 
   const QString returned = iniValue(m_file, section, key, value, quint8(mode));
   if (mode == 1)
     QCOMPARE(returned, result);
   QCOMPARE(wasSaved(m_file), saved);
-  QCOMPARE(bytesOf(m_file), saved ? savedForm(after) : original);
+  QCOMPARE(readFile(m_file), saved ? savedForm(after) : original);
 }
 
 void TestIniValue::loadsEveryLineEnd_data() {
@@ -257,20 +244,20 @@ void TestIniValue::loadsEveryLineEnd() {
   QFETCH(QByteArray, bytes);
   QFETCH(QStringList, lines);
   QFETCH(QString, k);
-  writeBytes(m_file, bytes);
+  writeFile(m_file, bytes);
   iniValue(m_file, "New", "z", "1", 0);
-  QCOMPARE(bytesOf(m_file), savedForm(lines + QStringList{"[New]", "z=1"}));
+  QCOMPARE(readFile(m_file), savedForm(lines + QStringList{"[New]", "z=1"}));
   QCOMPARE(iniValue(m_file, "GENERAL", "K", "d", 1), k);
 }
 
 void TestIniValue::valuesKeepTheirLineBreaks() {
   iniValue(m_file, "General", "k", "a\r\nb\rc", 0);
-  QCOMPARE(bytesOf(m_file), savedForm({"[General]", "k=a\\+b\\^c"}));
+  QCOMPARE(readFile(m_file), savedForm({"[General]", "k=a\\+b\\^c"}));
   QCOMPARE(iniValue(m_file, "General", "k", "d", 1), QStringLiteral("a\r\nb\rc"));
 
   // Text that already reads as an escape comes back as a line break.
   iniValue(m_file, "General", "k", "C:\\+x\\^", 0);
-  QCOMPARE(bytesOf(m_file), savedForm({"[General]", "k=C:\\+x\\^"}));
+  QCOMPARE(readFile(m_file), savedForm({"[General]", "k=C:\\+x\\^"}));
   QCOMPARE(iniValue(m_file, "General", "k", "d", 1), QStringLiteral("C:\r\nx\r"));
 }
 
@@ -288,13 +275,13 @@ void TestIniValue::invalidUtf8LeavesTheFileUnchanged_data() {
 void TestIniValue::invalidUtf8LeavesTheFileUnchanged() {
   QFETCH(QByteArray, bytes);
   QFETCH(int, mode);
-  writeBytes(m_file, bytes);
+  writeFile(m_file, bytes);
   markOld(m_file);
   const QString message =
       failureOf<EncodingError>([&] { iniValue(m_file, "General", "k", "d", quint8(mode)); });
   QCOMPARE(message, QStringLiteral("No mapping for the Unicode character exists in the target "
                                    "multi-byte code page"));
-  QCOMPARE(bytesOf(m_file), bytes);
+  QCOMPARE(readFile(m_file), bytes);
   QVERIFY(!wasSaved(m_file));
 }
 
@@ -317,7 +304,7 @@ void TestIniValue::fileThatCannotBeCreated() {
 // must leave the previous settings whole, not a cut-off file.
 void TestIniValue::failedSaveKeepsTheOldFile() {
   const QByteArray original = savedForm({"[General]", "k=v"});
-  writeBytes(m_file, original);
+  writeFile(m_file, original);
 
   rlimit previous{};
   QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -332,7 +319,7 @@ void TestIniValue::failedSaveKeepsTheOldFile() {
 
   QVERIFY2(message.startsWith(QStringLiteral("Cannot write file \"%1\". ").arg(m_file)),
            qPrintable(message));
-  QCOMPARE(bytesOf(m_file), original);
+  QCOMPARE(readFile(m_file), original);
   QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"settings.ini"});
 }
 

@@ -4,20 +4,10 @@
 #include "shellopen.h"
 
 #include <QDesktopServices>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
-
-// Receives what the default opener hands to the desktop's "open" for file URLs.
-class UrlRecorder : public QObject {
-  Q_OBJECT
-public:
-  QList<QUrl> urls;
-public slots:
-  void open(const QUrl &url) { urls << url; }
-};
 
 QString quotedBlanks(int count) {
   QStringList groups;
@@ -100,9 +90,7 @@ private slots:
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("κατάλογος 2025_01_15#1.log"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    writeFile(path);
 
     const QString empty;
     shellOpen(path, empty, empty, empty, empty, empty, empty, empty, empty);
