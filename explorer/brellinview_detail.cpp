@@ -56,9 +56,8 @@ void Tacc_explorer_::tlistCellClick(int) {
 
   // The grid's selected field: after a click, the field of the clicked column.
   const QModelIndex selected = tlist->currentIndex();
-  const bool keyColumn = selected.isValid() &&
-                         VirtualTable::fieldName(LogTableModel::columnField(selected.column())) ==
-                             QLatin1String("key_");
+  const bool keyColumn =
+      selected.isValid() && LogTableModel::columnField(selected.column()) == FieldId::key_;
   QString text = decodeLineBreaks((keyColumn ? transactionkey : transactionvalue)->AsString());
 
   field_view->setSyntaxStyles(nullptr);

@@ -1,5 +1,7 @@
 #include "cellgrid.h"
 
+#include "textlines.h"
+
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPainter>
@@ -46,24 +48,6 @@ protected:
     painter->restore();
   }
 };
-
-// Lines end at CR, LF or CR LF; a break at the very end starts no further line.
-QStringList splitLines(const QString &text) {
-  QStringList lines;
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c != u'\r' && c != u'\n')
-      continue;
-    lines << text.mid(start, i - start);
-    if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-      ++i;
-    start = i + 1;
-  }
-  if (start < text.size())
-    lines << text.mid(start);
-  return lines;
-}
 
 } // namespace
 

@@ -23,12 +23,10 @@ public:
   void BeginUpdate();
   void EndUpdate();
 
-  QChar Delimiter() const { return m_delimiter; }
   void setDelimiter(QChar delimiter) { m_delimiter = delimiter; }
 
   // When true, a load fills the grid from row 0, the fixed row included; when false the
   // fixed row keeps its cells and the text starts in row 1.
-  bool SaveFixedRows() const { return m_saveFixedRows; }
   void setSaveFixedRows(bool on) { m_saveFixedRows = on; }
 
   // Empties every cell, the fixed row's included; the numbers of rows and columns stay.

@@ -88,8 +88,6 @@ QString CodeMemo::Text() const {
   return text;
 }
 
-int CodeMemo::LineCount() const { return document()->blockCount(); }
-
 QString CodeMemo::Line(int index) const {
   const QTextBlock block = document()->findBlockByNumber(index);
   return block.isValid() ? block.text() : QString();

@@ -23,7 +23,6 @@ public:
   // back joins the lines with LF and keeps every other character as it was.
   void setText(const QString &text);
   QString Text() const;
-  int LineCount() const;
   QString Line(int index) const; // empty when there is no such line
 
   // Paints the text area and the gutter at once.

@@ -203,12 +203,12 @@ bool LikePattern::matchFields(const Unit *text, qsizetype from, qsizetype to, Un
     return false;
   // No piece holds the separator, so no match crosses from one field into the next.
   const Piece &head = m_middle.front();
-  int field = 0;
+  qsizetype field = 0; // a line of gigabytes may hold more separators than an int counts
   for (qsizetype pos = from;;) {
     const qsizetype hit = find(text, pos, to, head, slot);
     if (hit < 0)
       return false;
-    field += int(filterscan::count(text, pos, hit, sep));
+    field += filterscan::count(text, pos, hit, sep);
     if (field >= fields)
       return false;
     if (m_middle.size() == 1)

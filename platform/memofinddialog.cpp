@@ -53,8 +53,6 @@ bool MemoFindDialog::Execute() {
 
 QString MemoFindDialog::FindText() const { return m_findText->text(); }
 
-void MemoFindDialog::setFindText(const QString &text) { m_findText->setText(text); }
-
 bool MemoFindDialog::FindNext() {
   if (!m_memo || FindText().isEmpty())
     return false;

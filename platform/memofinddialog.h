@@ -24,7 +24,6 @@ public:
   bool Execute();
 
   QString FindText() const;
-  void setFindText(const QString &text);
   // Searches once, as the "Find Next" button does; true when it found the text.
   bool FindNext();
 

@@ -1,6 +1,7 @@
 #include "kvdtools.h"
 
 #include "errors.h"
+#include "textlines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,25 +36,6 @@ void createEmpty(const QString &fileName) {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     throwFileError("Cannot create file", fileName, file.errorString());
   writeAll(file, fileName, utf8Bom);
-}
-
-// Splits at CR LF, lone CR or lone LF; a line end at the very end begins no further line.
-QStringList splitLines(const QString &text) {
-  QStringList lines;
-  qsizetype start = 0;
-  const qsizetype length = text.size();
-  for (qsizetype pos = 0; pos < length; ++pos) {
-    const QChar c = text.at(pos);
-    if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-      continue;
-    lines.append(text.mid(start, pos - start));
-    if (c == QLatin1Char('\r') && pos + 1 < length && text.at(pos + 1) == QLatin1Char('\n'))
-      ++pos;
-    start = pos + 1;
-  }
-  if (start < length)
-    lines.append(text.mid(start));
-  return lines;
 }
 
 QStringList loadLines(const QString &fileName) {
