@@ -307,6 +307,7 @@ void Tacc_explorer_::buildGrid() {
 void Tacc_explorer_::attachGridModel() {
   LogTableModel *old = transactionS;
   QItemSelectionModel *oldSelection = tlist->selectionModel();
+  transaction->setFormatSettings(m_formatSettings);
   transactionS = new LogTableModel(transaction, m_formatSettings, this);
   transactionS->setObjectName(QStringLiteral("transactionS"));
   tlist->setModel(transactionS);

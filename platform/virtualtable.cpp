@@ -25,6 +25,7 @@ struct VirtualTable::Impl {
   int disabled = 0;
   qsizetype current = -1;
 
+  FormatSettings formatSettings = FormatSettings::system();
   QString filterText;
   bool filtered = false;
   std::optional<FilterExpression> filter; // filterText compiled; empty text: none
@@ -103,6 +104,10 @@ int VirtualTable::fieldSize(FieldId id) {
   default:
     return 0;
   }
+}
+
+void VirtualTable::setFormatSettings(const FormatSettings &settings) {
+  d->formatSettings = settings;
 }
 
 void VirtualTable::setOnCalcFields(CalcFieldsFunction calc) {
@@ -218,7 +223,7 @@ QString VirtualTable::visibleText(qsizetype visibleIndex, FieldId id) const {
   case FieldId::aa:
     return QString::number(index + 1);
   case FieldId::date:
-    return datetime::dateTimeToStr(row.dateMs, FormatSettings::system());
+    return datetime::dateTimeToStr(row.dateMs, d->formatSettings);
   case FieldId::user:
     return cut(field(1), id);
   case FieldId::key:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formatsettings.h"
 #include "logtext.h"
 
 #include <QObject>
@@ -43,6 +44,9 @@ public:
   // return becomes a space; the window installs its own handler.
   using CalcFieldsFunction = std::function<QString(const QString &stored)>;
   void setOnCalcFields(CalcFieldsFunction calc);
+
+  // The date and time settings under which `date` is read as text (the system's by default).
+  void setFormatSettings(const FormatSettings &settings);
 
   // Life cycle.
   bool Active() const;
