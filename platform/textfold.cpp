@@ -53,6 +53,13 @@ QString lower(QStringView text) {
   return out;
 }
 
+QString upper(QStringView text) {
+  QString out = text.toString();
+  for (QChar &c : out)
+    c = c.toUpper();
+  return out;
+}
+
 std::span<const char16_t> unitsLoweringTo(char16_t unit) {
   const UnitTables &t = unitTables();
   return {t.preimages.data() + t.offsets[unit], t.offsets[unit + 1] - t.offsets[unit]};

@@ -4,14 +4,17 @@
 #include <QStringView>
 #include <span>
 
-// Lower-casing of every script, one UTF-16 code unit for one (so lengths never change):
-// the table's lower() and the filter box's text use the same folding.
+// Changing the case of every script, one UTF-16 code unit for one (so lengths never change):
+// the table's lower() and the filter box's text use the same folding; case-blind counts and
+// file-name masks compare upper-cased units.
 namespace textfold {
 
 // 65536 entries: a code unit -> its small form (QChar::toLower), built once.
 const char16_t *unitTable();
 inline char16_t lower(char16_t unit) { return unitTable()[unit]; }
 QString lower(QStringView text);
+// Every code unit in its capital form (QChar::toUpper).
+QString upper(QStringView text);
 
 // The units whose small form is `unit` (itself included when it is small); at most a few.
 std::span<const char16_t> unitsLoweringTo(char16_t unit);

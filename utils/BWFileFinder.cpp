@@ -1,5 +1,7 @@
 #include "BWFileFinder.h"
 
+#include "textfold.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,13 +26,6 @@ quint16 attributeMask(TFileAttr attr) {
     if (attr.contains(TFileAttrKind(kind)))
       mask |= attrValues[kind];
   return mask;
-}
-
-QString upperUnits(const QString &text) {
-  QString result = text;
-  for (QChar &c : result)
-    c = c.toUpper();
-  return result;
 }
 
 bool isPseudoEntry(const QString &name) {
@@ -60,7 +55,7 @@ std::vector<FolderEntry> listFolder(const QString &folder) {
   while (const dirent *item = readdir(dir.get())) {
     FolderEntry entry;
     entry.name = QFile::decodeName(item->d_name);
-    entry.upper = upperUnits(entry.name);
+    entry.upper = textfold::upper(entry.name);
     entry.directory = item->d_type == DT_DIR;
     if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
       struct stat info;
@@ -152,7 +147,7 @@ void TBWFileFinder::SearchFolder(const QString &F, QSet<QString> &searched) {
 
   const std::vector<FolderEntry> entries = listFolder(F);
   const quint16 mask = attributeMask(fAttr);
-  const QString upperMask = upperUnits(fFileMask);
+  const QString upperMask = textfold::upper(fFileMask);
   for (const FolderEntry &entry : entries)
     if (passesAttributes(entry, mask) && matchesMask(entry.upper, upperMask))
       s.append(F + entry.name);

@@ -1,5 +1,7 @@
 #include "kvdtools.h"
 
+#include "textfold.h"
+
 #include <QStringView>
 
 QString makeSpaces(int SpaceCount) {
@@ -61,23 +63,13 @@ int tokenCount(const QString &S, QChar Sep) {
   return int(separators + (separators < S.size() ? 1 : 0));
 }
 
-namespace {
-
-// Upper-cases one code unit for one, so that positions and lengths stay those of `text`.
-QString upperUnits(const QString &text) {
-  QString result = text;
-  for (QChar &c : result)
-    c = c.toUpper();
-  return result;
-}
-
-} // namespace
+namespace {} // namespace
 
 int countOccurrences(const QString &S, const QString &Sub) {
   if (Sub.isEmpty())
     return 0;
-  const QString text = upperUnits(S);
-  const QString pattern = upperUnits(Sub);
+  const QString text = textfold::upper(S);
+  const QString pattern = textfold::upper(Sub);
   int count = 0;
   for (qsizetype from = text.indexOf(pattern); from >= 0;
        from = text.indexOf(pattern, from + pattern.size()))
