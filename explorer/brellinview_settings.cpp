@@ -43,6 +43,9 @@ public:
       return defaultValue;
     try {
       return iniValue(m_fileName, QStringLiteral("General"), key, defaultValue, 1);
+    } catch (const UnstorableSettingError &e) {
+      report(e);
+      return defaultValue;
     } catch (const PlatformError &e) {
       fail(e);
       return defaultValue;
@@ -54,6 +57,8 @@ public:
       return;
     try {
       iniValue(m_fileName, QStringLiteral("General"), key, value, 0);
+    } catch (const UnstorableSettingError &e) {
+      report(e); // one value the file cannot hold: the file itself still takes the others
     } catch (const PlatformError &e) {
       fail(e);
     }
@@ -62,6 +67,10 @@ public:
 private:
   void fail(const PlatformError &e) {
     m_failed = true;
+    report(e);
+  }
+
+  void report(const PlatformError &e) {
     if (m_reported)
       return;
     m_reported = true;

@@ -3,6 +3,8 @@
 // The shared utility routines: free functions without state of their own. Text is counted
 // in UTF-16 code units throughout.
 
+#include "errors.h"
+
 #include <QChar>
 #include <QString>
 #include <QtGlobal>
@@ -39,10 +41,19 @@ QString lowerAZ(const QString &S);
 
 // ---- Settings file ----
 
+// What the settings file cannot hold: a value with a line feed that follows no carriage
+// return, or a section or key name with a line break. The file is left as it was.
+class UnstorableSettingError : public FileOpenError {
+public:
+  using FileOpenError::FileOpenError;
+};
+
 // Reads (`Mode` 1) or writes (any other mode) one key of one section of the settings file
 // `FileName`, creating the file when it is missing. A read returns the stored value, or
 // stores `Value` as the default and returns it. Throws FileOpenError when the file cannot
-// be created, read or written, and EncodingError when it is not valid UTF-8.
+// be created, read or written (anything but a regular file included; a read-only file is
+// never replaced), UnstorableSettingError for a text it cannot store, and EncodingError
+// when the file is not valid UTF-8. A failed save leaves the file as it was.
 QString iniValue(const QString &FileName, const QString &Section, const QString &Key,
                  const QString &Value, quint8 Mode);
 

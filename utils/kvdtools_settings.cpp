@@ -3,9 +3,8 @@
 #include "errors.h"
 #include "textlines.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "settingsfileio.h"
+
 #include <QStringConverter>
 #include <QStringList>
 #include <optional>
@@ -14,37 +13,8 @@ namespace {
 
 const QByteArray utf8Bom("\xEF\xBB\xBF", 3);
 
-[[noreturn]] void throwFileError(const char *action, const QString &fileName,
-                                 const QString &reason) {
-  throw FileOpenError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(action), fileName, reason));
-}
-
-// Writes `bytes` to a file opened unbuffered, going on after a short write, so that the
-// failure behind it (a full disk, say) is seen and reported rather than a cut-off file.
-void writeAll(QFileDevice &file, const QString &fileName, const QByteArray &bytes) {
-  qint64 written = 0;
-  while (written < bytes.size()) {
-    const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-    if (count <= 0)
-      throwFileError("Cannot write file", fileName, file.errorString());
-    written += count;
-  }
-}
-
-void createEmpty(const QString &fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    throwFileError("Cannot create file", fileName, file.errorString());
-  writeAll(file, fileName, utf8Bom);
-}
-
 QStringList loadLines(const QString &fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throwFileError("Cannot open file", fileName, file.errorString());
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throwFileError("Cannot read file", fileName, file.errorString());
+  QByteArray bytes = settingsfile::readAll(fileName);
   if (bytes.startsWith(utf8Bom))
     bytes.remove(0, utf8Bom.size());
   // Stateless, so that a sequence cut off at the end of the file counts as invalid too; a
@@ -57,21 +27,34 @@ QStringList loadLines(const QString &fileName) {
   return splitLines(text);
 }
 
-// Writes a sibling temporary file and renames it over the old one, so that a failed save
-// leaves the previous settings whole. So the folder must allow new files: one that does not
-// fails the save, rather than rewriting the file in place.
 void saveLines(const QString &fileName, const QStringList &lines) {
   QByteArray bytes = utf8Bom;
   for (const QString &line : lines) {
     bytes += line.toUtf8();
     bytes += "\r\n";
   }
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    throwFileError("Cannot create file", fileName, file.errorString());
-  writeAll(file, fileName, bytes);
-  if (!file.commit())
-    throwFileError("Cannot write file", fileName, file.errorString());
+  settingsfile::replace(fileName, bytes);
+}
+
+bool holdsLineBreak(const QString &text) {
+  return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+// The entry line for `Key`, refusing what would not stay on one line: a line feed that
+// follows no carriage return has no escape, and would start a stray line at the next load.
+QString entryLine(const QString &fileName, const QString &Section, const QString &Key,
+                  const QString &Value) {
+  const auto refuse = [&](const QString &reason) {
+    throw UnstorableSettingError(
+        QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason));
+  };
+  if (holdsLineBreak(Section) || holdsLineBreak(Key))
+    refuse(QStringLiteral("A section or key name holds a line break"));
+  const QString encoded = escapeLineBreaks(Value, 0);
+  if (encoded.contains(QLatin1Char('\n')))
+    refuse(QStringLiteral("The value of \"%1\" holds a line feed, which the file cannot keep")
+               .arg(Key));
+  return Key + QLatin1Char('=') + encoded;
 }
 
 // The first `count` characters of `line` (all of it when shorter) with A to Z folded.
@@ -82,8 +65,7 @@ QString foldedPrefix(const QString &line, qsizetype count) { return lowerAZ(line
 QString iniValue(const QString &FileName, const QString &Section, const QString &Key,
                  const QString &Value, quint8 Mode) {
   const bool reading = Mode == 1;
-  if (!QFileInfo(FileName).isFile())
-    createEmpty(FileName);
+  settingsfile::createIfMissing(FileName, utf8Bom);
   QStringList lines = loadLines(FileName);
 
   const QString sectionLine = QLatin1Char('[') + lowerAZ(Section) + QLatin1Char(']');
@@ -104,7 +86,7 @@ QString iniValue(const QString &FileName, const QString &Section, const QString 
     break;
   }
 
-  const QString entry = Key + QLatin1Char('=') + escapeLineBreaks(Value, 0);
+  const QString entry = entryLine(FileName, Section, Key, Value);
   if (insertAt) {
     lines.insert(*insertAt, entry);
   } else {

@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +56,36 @@ QStringList inserted(QStringList lines, qsizetype index, const QString &line) {
   return lines;
 }
 
+struct stat statusOf(const QString &path) {
+  struct stat status {};
+  ::stat(QFile::encodeName(path).constData(), &status);
+  return status;
+}
+ino_t inodeOf(const QString &path) { return statusOf(path).st_ino; }
+
+// Fails the test process, rather than let it wait for ever, when a call hangs.
+class Watchdog {
+public:
+  Watchdog() { alarm(60); }
+  ~Watchdog() { alarm(0); }
+};
+
+// Runs `work` as a user without the administrator's rights over files: as it is when the
+// test runs as an ordinary user, in a child process that gives those rights up otherwise.
+bool runUnprivileged(const std::function<bool()> &work) {
+  if (geteuid() != 0)
+    return work();
+  const pid_t child = fork();
+  if (child == 0) {
+    const gid_t nobody = 65534;
+    const bool ok = setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
+    _exit(ok && work() ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 class TestIniValue : public QObject {
@@ -68,6 +102,13 @@ private slots:
   void invalidUtf8LeavesTheFileUnchanged();
   void fileThatCannotBeCreated();
   void failedSaveKeepsTheOldFile();
+  void otherKindsOfFileAreRefused_data();
+  void otherKindsOfFileAreRefused();
+  void fileSizeLimitFailsTheCall();
+  void readOnlyFileIsLeftAlone();
+  void unwritableFolderIsWrittenInPlace();
+  void linesThatCannotBeStoredAreRefused_data();
+  void linesThatCannotBeStoredAreRefused();
 
 private:
   std::unique_ptr<QTemporaryDir> m_dir;
@@ -321,6 +362,147 @@ void TestIniValue::failedSaveKeepsTheOldFile() {
            qPrintable(message));
   QCOMPARE(readFile(m_file), original);
   QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"settings.ini"});
+}
+
+// Only a regular file is a settings file: a FIFO (whose opening would wait for a writer) or
+// a device in its place fails the call at once, and stays what it was.
+void TestIniValue::otherKindsOfFileAreRefused_data() {
+  QTest::addColumn<bool>("fifo");
+  QTest::addColumn<int>("mode");
+  QTest::newRow("FIFO, read") << true << 1;
+  QTest::newRow("FIFO, write") << true << 0;
+  QTest::newRow("link to a device, write") << false << 0;
+}
+
+void TestIniValue::otherKindsOfFileAreRefused() {
+  QFETCH(bool, fifo);
+  QFETCH(int, mode);
+  const QByteArray path = QFile::encodeName(m_file);
+  if (fifo)
+    QCOMPARE(mkfifo(path.constData(), 0644), 0);
+  else
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_file));
+
+  const Watchdog watchdog;
+  QCOMPARE(failureOf<FileOpenError>([&] { iniValue(m_file, "General", "k", "d", quint8(mode)); }),
+           QStringLiteral("Cannot create file \"%1\". Not a regular file").arg(m_file));
+  struct stat status {};
+  QCOMPARE(lstat(path.constData(), &status), 0);
+  QVERIFY(fifo ? S_ISFIFO(status.st_mode) : S_ISLNK(status.st_mode));
+}
+
+// Beyond the file-size limit a write fails and is reported; the process is not ended by
+// SIGXFSZ, and the file the call made is not left behind empty.
+void TestIniValue::fileSizeLimitFailsTheCall() {
+  rlimit previous{};
+  QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit none = previous;
+  none.rlim_cur = 0;
+  QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
+  const QString message =
+      failureOf<FileOpenError>([&] { iniValue(m_file, "General", "k", "d", 1); });
+  setrlimit(RLIMIT_FSIZE, &previous);
+
+  QCOMPARE(message, QStringLiteral("Cannot write file \"%1\". File too large").arg(m_file));
+  QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+}
+
+// A file that may not be written is not replaced by a writable one: the save fails and the
+// file keeps its bytes, its permissions and its identity. Reads still work.
+void TestIniValue::readOnlyFileIsLeftAlone() {
+  const QByteArray original = savedForm({"[General]", "k=v"});
+  writeFile(m_file, original);
+  const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+  QVERIFY(QFile::setPermissions(m_file, readOnly));
+  const ino_t inode = inodeOf(m_file);
+
+  QCOMPARE(iniValue(m_file, "General", "k", "d", 1), QStringLiteral("v"));
+  QCOMPARE(failureOf<FileOpenError>([&] { iniValue(m_file, "General", "k", "w", 0); }),
+           QStringLiteral("Cannot write file \"%1\". Permission denied").arg(m_file));
+  QCOMPARE(readFile(m_file), original);
+  QCOMPARE(statusOf(m_file).st_mode & 07777, mode_t(0444));
+  QCOMPARE(inodeOf(m_file), inode);
+}
+
+// In a folder where no new file can be made, a writable file is rewritten in place, cut to
+// its new length. When the new content does not fit (here: the file-size limit), the save
+// fails before the file is touched.
+void TestIniValue::unwritableFolderIsWrittenInPlace() {
+  const QString folder = m_dir->filePath("locked");
+  const QString file = folder + QStringLiteral("/settings.ini");
+  const QByteArray original = savedForm({"[General]", "k=a long value", "other=1"});
+  writeFile(file, original);
+  const ino_t inode = inodeOf(file);
+  const auto all = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ExeOwner |
+                   QFile::ExeGroup | QFile::ExeOther;
+  QVERIFY(QFile::setPermissions(m_dir->path(), all | QFile::WriteOwner));
+  QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
+                                          QFile::WriteOwner | QFile::WriteGroup |
+                                          QFile::WriteOther));
+  QVERIFY(QFile::setPermissions(folder, all));
+
+  const bool shorter = runUnprivileged([&] {
+    try {
+      iniValue(file, "General", "k", "short", 0);
+      return true;
+    } catch (const PlatformError &e) {
+      qWarning("%s", e.what());
+      return false;
+    }
+  });
+  const QByteArray afterShorter = readFile(file);
+  const bool refused = runUnprivileged([&] {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = afterShorter.size() + 2;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return failureOf<FileOpenError>([&] { iniValue(file, "General", "k", "much longer", 0); }) ==
+           QStringLiteral("Cannot write file \"%1\". File too large").arg(file);
+  });
+  QVERIFY(QFile::setPermissions(folder, all | QFile::WriteOwner));
+
+  QVERIFY(shorter);
+  QCOMPARE(afterShorter, savedForm({"[General]", "k=short", "other=1"}));
+  QVERIFY(refused);
+  QCOMPARE(readFile(file), afterShorter);
+  QCOMPARE(inodeOf(file), inode);
+  QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"settings.ini"});
+}
+
+// A line feed that follows no carriage return has no escape, and a name with a line break
+// cannot stand on its line: either would leave a stray line, so the call is refused and the
+// file stays as it was.
+void TestIniValue::linesThatCannotBeStoredAreRefused_data() {
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<QString>("reason");
+  const QString lineFeed = QStringLiteral("The value of \"%1\" holds a line feed, which the file "
+                                          "cannot keep");
+  QTest::newRow("folder name with a line feed") << 0 << "Directory"
+                                                << "/home/a\nb" << lineFeed.arg("Directory");
+  QTest::newRow("default of a missing key") << 1 << "x"
+                                            << "a\nb" << lineFeed.arg("x");
+  QTest::newRow("LF then CR") << 0 << "k"
+                              << "a\n\rb" << lineFeed.arg("k");
+  QTest::newRow("key with a line break") << 0 << "k\r\nx"
+                                         << "v"
+                                         << "A section or key name holds a line break";
+}
+
+void TestIniValue::linesThatCannotBeStoredAreRefused() {
+  QFETCH(int, mode);
+  QFETCH(QString, key);
+  QFETCH(QString, value);
+  QFETCH(QString, reason);
+  const QByteArray original = savedForm({"[General]", "k=v"});
+  writeFile(m_file, original);
+  markOld(m_file);
+  QCOMPARE(failureOf<UnstorableSettingError>(
+               [&] { iniValue(m_file, "General", key, value, quint8(mode)); }),
+           QStringLiteral("Cannot write file \"%1\". %2").arg(m_file, reason));
+  QCOMPARE(readFile(m_file), original);
+  QVERIFY(!wasSaved(m_file));
 }
 
 BRELLIN_TEST_MAIN(TestIniValue)
