@@ -1,9 +1,8 @@
 #include "kvdtools.h"
 
 #include "errors.h"
-#include "textlines.h"
-
 #include "settingsfileio.h"
+#include "textlines.h"
 
 #include <QStringConverter>
 #include <QStringList>

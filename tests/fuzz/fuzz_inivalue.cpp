@@ -1,6 +1,7 @@
 // The settings file on arbitrary bytes: a key is read (storing its default when missing),
 // then written, then read again. A call that fails must leave the file's bytes as they
-// were; a call that succeeds must keep every other line and store what a read gives back.
+// were, and may refuse only what the file cannot hold; a call that succeeds must keep every
+// other line and store what a read gives back.
 //
 // Input: section NUL key NUL value NUL file bytes; with fewer NULs the whole input is the
 // file and the names are fixed.
@@ -52,20 +53,31 @@ QStringList linesOf(QByteArray bytes) {
   return lines;
 }
 
-// Names and values the file's format can hold and give back as they were.
-bool roundTrips(const QString &section, const QString &key, const QString &value) {
-  const auto breaks = [](const QString &s) { return s.contains(u'\r') || s.contains(u'\n'); };
-  return !breaks(section) && !breaks(key) && !breaks(value) && !value.contains(u'\\') &&
-         !key.startsWith(u'[');
+bool holdsBreak(const QString &s) { return s.contains(u'\r') || s.contains(u'\n'); }
+
+// Whether the file can hold the texts: names without line breaks, and no line feed in the
+// value but one that follows a carriage return.
+bool storable(const QString &section, const QString &key, const QString &value) {
+  return !holdsBreak(section) && !holdsBreak(key) &&
+         !QString(value).remove(QStringLiteral("\r\n")).contains(u'\n');
 }
 
-// Calls iniValue; a failure must be one it documents and must leave the file unchanged.
+// Names and values the file's format can hold and give back as they were.
+bool roundTrips(const QString &section, const QString &key, const QString &value) {
+  return storable(section, key, value) && !value.contains(u'\\') && !key.startsWith(u'[');
+}
+
+// Calls iniValue; a failure must be one it documents and must leave the file unchanged, and
+// only what the file cannot hold is refused.
 bool call(const QString &path, const QString &section, const QString &key, const QString &value,
           quint8 mode, QString &result) {
   const QByteArray before = fileBytes(path);
   try {
     result = iniValue(path, section, key, value, mode);
     return true;
+  } catch (const UnstorableSettingError &) {
+    if (storable(section, key, value))
+      fuzz::fail("a text the file can hold was refused", value);
   } catch (const FileOpenError &) {
   } catch (const EncodingError &) {
   }
@@ -134,7 +146,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!call(path, section, key, written, 0, result))
     return 0;
   if (clean) {
-    checkOtherLinesKept(before, linesOf(fileBytes(path)), key + u'=' + written,
+    checkOtherLinesKept(before, linesOf(fileBytes(path)), key + u'=' + escapeLineBreaks(written, 0),
                         u'[' + section + u']');
     if (!call(path, section, key, QStringLiteral("other"), 1, again) || again != written)
       fuzz::fail("the written value does not read back", again);
