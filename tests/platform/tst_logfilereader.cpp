@@ -5,6 +5,7 @@
 #include "logfilereader.h"
 #include "testsupport.h"
 
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <fcntl.h>
@@ -349,6 +350,8 @@ void TestLogFileReader::nameThatIsNotUtf8() {
   const QByteArray name = "2022_11_14_\xE9t\xE9.log";
   const int fd = open(folder + '/' + name, O_WRONLY | O_CREAT, 0600);
   QVERIFY(fd >= 0);
+  // QTemporaryDir cannot remove a name that is not UTF-8.
+  const auto removal = qScopeGuard([&] { unlink(folder + '/' + name); });
   QCOMPARE(write(fd, "10:00|anna\n11:00|bob", 20), 20);
   close(fd);
 
