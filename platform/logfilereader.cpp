@@ -72,8 +72,8 @@ bool isAscii(const char *p, qsizetype n) {
 }
 
 // The bytes of an open file from a given offset up to the size it had when it was opened.
-// Coming short of that size is a failure: the file was cut while it was read, and what is
-// read would not be the whole of it.
+// Coming short of that size is a failure: the file was cut while it was read, or it is a
+// kernel interface file (/sys) whose size is a page whatever it holds.
 class FileBytes {
 public:
   FileBytes(int fd, qint64 offset, qint64 end) : m_fd(fd), m_offset(offset), m_end(end) {}
@@ -91,7 +91,7 @@ public:
         return -1;
       }
       if (n == 0) {
-        m_reason = QStringLiteral("It became shorter while it was read");
+        m_reason = QStringLiteral("It ended before its stated size, so it cannot be read whole");
         return -1;
       }
       got += n;

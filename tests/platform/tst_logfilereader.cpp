@@ -302,6 +302,9 @@ void TestLogFileReader::onlyRegularFilesAreRead_data() {
   QTest::newRow("kernel interface file")
       << "proc"
       << "Its size is not known in advance, so it cannot be read whole";
+  QTest::newRow("shorter than its size") << "sys"
+                                         << "It ended before its stated size, so it cannot be "
+                                            "read whole";
   QTest::newRow("sparse, larger than memory") << "sparse"
                                               << "Its 1.0 TB are more than the memory of this "
                                                  "computer";
@@ -319,6 +322,12 @@ void TestLogFileReader::onlyRegularFilesAreRead() {
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
   } else if (kind == "proc") {
     QVERIFY(QFile::link(QStringLiteral("/proc/self/status"), path));
+  } else if (kind == "sys") {
+    // A page in size, whatever it holds.
+    const QString online = QStringLiteral("/sys/devices/system/cpu/online");
+    if (QFileInfo(online).size() <= readFile(online).size())
+      QSKIP("no kernel file here says it is larger than it is");
+    QVERIFY(QFile::link(online, path));
   } else {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
