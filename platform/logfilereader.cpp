@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "filenames.h"
 
+#include <QLocale>
 #include <QStringDecoder>
 #include <QStringView>
 #include <QtEndian>
@@ -14,8 +15,6 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <QLocale>
 
 #ifdef __linux__
 #include <sys/mman.h>
