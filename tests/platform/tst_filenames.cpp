@@ -78,8 +78,10 @@ void TestFileNames::pathLongerThanTheSystemTakes() {
   close(fd);
   QCOMPARE(QByteArray(bytes), QByteArray("abc"));
 
-  QCOMPARE(filenames::openPath(path + "/missing.log", O_RDONLY), -1);
-  QCOMPARE(errno, ENOENT);
+  const int missing = filenames::openPath(path + "/missing.log", O_RDONLY);
+  const int reason = errno;
+  QCOMPARE(missing, -1);
+  QCOMPARE(reason, ENOENT);
 
   // QTemporaryDir cannot remove what lies beyond the path limit; rm walks down by folder.
   QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir.path()}), 0);
