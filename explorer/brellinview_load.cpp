@@ -8,6 +8,7 @@
 #include "defaultlogfolder.h"
 #include "directorylistbox.h"
 #include "errors.h"
+#include "filenames.h"
 #include "kvdtools.h"
 #include "logfiledate.h"
 #include "logloader.h"
@@ -117,7 +118,7 @@ void Tacc_explorer_::go_searchClick(QObject *) {
     fileFinder->SetFileMask(QStringLiteral("*.log"));
     // The finder keeps its previous folder when the new one is gone; loading that one would
     // show another folder's logs under this folder's name.
-    if (fileFinder->Path() != withDelimiter || !QFileInfo(folder).isDir())
+    if (fileFinder->Path() != withDelimiter || !filenames::isDirectory(folder))
       throw FileOpenError(QStringLiteral("Folder \"%1\" does not exist").arg(folder));
     const QStringList files = fileFinder->SearchForFiles();
 
@@ -157,7 +158,7 @@ void Tacc_explorer_::go_searchClick(QObject *) {
 }
 
 void Tacc_explorer_::DirectoryListBoxEx1Change(QObject *) {
-  selected_dir->setText(DirectoryListBoxEx1->Directory());
+  selected_dir->setText(filenames::displayed(DirectoryListBoxEx1->Directory()));
   if (auto_search->isChecked())
     go_search->click();
 }

@@ -1,10 +1,16 @@
 #include "directorylistbox.h"
 
 #include "errors.h"
+#include "filenames.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStyle>
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,20 +18,51 @@ constexpr int pathRole = Qt::UserRole;
 
 QString normalised(const QString &folder) { return QDir::cleanPath(QDir(folder).absolutePath()); }
 
-// The folders from the root down to `folder`, each as its full path.
+// The folders from the root down to `folder` (absolute and clean), each as its full path.
+// Taken from the text alone: a name need not be UTF-8 for its folder to be on the way.
 QStringList chainOf(const QString &folder) {
-  QStringList chain;
-  for (QDir dir(folder);;) {
-    chain.prepend(dir.absolutePath());
-    if (dir.isRoot() || !dir.cdUp())
-      break;
-  }
+  QStringList chain{QStringLiteral("/")};
+  for (qsizetype slash = folder.indexOf(u'/', 1); slash > 0;
+       slash = folder.indexOf(u'/', slash + 1))
+    chain << folder.left(slash);
+  if (folder != QLatin1String("/"))
+    chain << folder;
   return chain;
 }
 
 QString lineText(const QString &path) {
-  const QString name = QFileInfo(path).fileName();
-  return name.isEmpty() ? path : name; // the root has no name of its own
+  const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+  return name.isEmpty() ? path : filenames::displayed(name); // the root has no name of its own
+}
+
+// The names of the folders in `folder` that are not hidden (a link to a folder counts), in
+// name order regardless of letter case. Names are carried as filenames.h keeps them.
+QStringList subFoldersOf(const QString &folder) {
+  QStringList names;
+  const int fd = filenames::openPath(folder, O_RDONLY | O_DIRECTORY);
+  if (fd < 0)
+    return names;
+  const std::unique_ptr<DIR, int (*)(DIR *)> dir(fdopendir(fd), closedir);
+  if (!dir) {
+    close(fd);
+    return names;
+  }
+  while (const dirent *item = readdir(dir.get())) {
+    if (item->d_name[0] == '.')
+      continue;
+    bool isFolder = item->d_type == DT_DIR;
+    if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
+      struct stat info;
+      isFolder = fstatat(fd, item->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+    }
+    if (isFolder)
+      names << filenames::decode(item->d_name);
+  }
+  std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+    const int order = a.compare(b, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : a < b;
+  });
+  return names;
 }
 
 } // namespace
@@ -51,8 +88,9 @@ void DirectoryListBox::setDirectory(const QString &folder) {
   const QString path = normalised(folder);
   if (path == m_directory)
     return;
-  if (!QFileInfo(path).isDir())
-    throw FileOpenError(QStringLiteral("Cannot open folder \"%1\".").arg(folder));
+  if (!filenames::isDirectory(path))
+    throw FileOpenError(
+        QStringLiteral("Cannot open folder \"%1\".").arg(filenames::displayed(folder)));
   m_directory = path;
   rebuild();
   emit changed();
@@ -85,11 +123,9 @@ void DirectoryListBox::rebuild() {
   for (const QString &path : chainOf(m_directory))
     current = makeLine(current, path, openIcon);
 
-  const QDir dir(m_directory);
-  const QStringList subFolders =
-      dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-  for (const QString &name : subFolders)
-    makeLine(current, dir.filePath(name), closedIcon);
+  const QString parent = m_directory.endsWith(u'/') ? m_directory : m_directory + QLatin1Char('/');
+  for (const QString &name : subFoldersOf(m_directory))
+    makeLine(current, parent + name, closedIcon);
 
   expandAll();
   setCurrentItem(current);
@@ -102,8 +138,8 @@ void DirectoryListBox::openLine(QTreeWidgetItem *line) {
   const QString path = line->data(0, pathRole).toString();
   // A folder removed since the list was read is not an error of the user's: read the list
   // again and stay where we are.
-  if (!QFileInfo(path).isDir()) {
-    if (QFileInfo(m_directory).isDir())
+  if (!filenames::isDirectory(path)) {
+    if (filenames::isDirectory(m_directory))
       rebuild();
     return;
   }

@@ -1,6 +1,7 @@
 #include "drivecombobox.h"
 
 #include "directorylistbox.h"
+#include "filenames.h"
 
 #include <QDir>
 #include <QFileIconProvider>
@@ -102,5 +103,5 @@ void DriveComboBox::volumeChosen(int index) {
     return;
   const QString root = itemData(index, rootRole).toString();
   const QString last = m_lastFolder.value(root);
-  m_list->setDirectory(!last.isEmpty() && QFileInfo(last).isDir() ? last : root);
+  m_list->setDirectory(!last.isEmpty() && filenames::isDirectory(last) ? last : root);
 }

@@ -1,18 +1,24 @@
 #include "logfilereader.h"
 
 #include "errors.h"
+#include "filenames.h"
 
-#include <QDir>
-#include <QFile>
+#include <QLocale>
 #include <QStringDecoder>
 #include <QStringView>
 #include <QtEndian>
 #include <bit>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <sys/sysinfo.h>
 #endif
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -63,6 +69,43 @@ bool isAscii(const char *p, qsizetype n) {
       return false;
   return true;
 }
+
+// The bytes of an open file from a given offset up to the size it had when it was opened.
+// Coming short of that size is a failure: the file was cut while it was read, or it is a
+// kernel interface file (/sys) whose size is a page whatever it holds.
+class FileBytes {
+public:
+  FileBytes(int fd, qint64 offset, qint64 end) : m_fd(fd), m_offset(offset), m_end(end) {}
+
+  // Reads min(`max`, what is left) bytes; returns their count, or -1 with reason() set.
+  qint64 read(char *into, qint64 max) {
+    const qint64 wanted = qMin(max, m_end - m_offset);
+    qint64 got = 0;
+    while (got < wanted) {
+      const ssize_t n = pread(m_fd, into + got, size_t(wanted - got), m_offset + got);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0) {
+        m_reason = QString::fromLocal8Bit(strerror(errno));
+        return -1;
+      }
+      if (n == 0) {
+        m_reason = QStringLiteral("It ended before its stated size, so it cannot be read whole");
+        return -1;
+      }
+      got += n;
+    }
+    m_offset += got;
+    return got;
+  }
+  const QString &reason() const { return m_reason; }
+
+private:
+  int m_fd;
+  qint64 m_offset;
+  qint64 m_end;
+  QString m_reason;
+};
 
 // Fresh buffers of a hundred megabytes are otherwise filled 4 KB page by page, and those
 // page faults cost more than reading the file; huge pages cut them 512-fold.
@@ -221,8 +264,8 @@ qint64 LineSplitter::dateOf(const char16_t *field, qsizetype length) const {
 // the piece just read (`n` bytes after it) are decoded into 16-bit units, and so is the rest
 // of the file, piece by piece. Invalid bytes become U+FFFD; a byte-order mark inside the text
 // stays a character. Returns false on a read error.
-bool decodeUtf8(QFile &file, qint64 size, qint64 pieceBytes, qint64 got, qint64 n, LogText &text,
-                LineSplitter &lines) {
+bool decodeUtf8(FileBytes &file, qint64 size, qint64 pieceBytes, qint64 got, qint64 n,
+                LogText &text, LineSplitter &lines) {
   QStringDecoder decoder(QStringDecoder::Utf8,
                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   text.units.resize(got + decoder.requiredSpace(size - got));
@@ -261,7 +304,7 @@ bool decodeUtf8(QFile &file, qint64 size, qint64 pieceBytes, qint64 got, qint64 
 
 // Single bytes in the code page, or UTF-8 that stays ASCII (the same in every code page),
 // read straight into the text. Returns false on a read error.
-bool readBytes(QFile &file, qint64 size, qint64 pieceBytes, bool utf8, const char16_t *codePage,
+bool readBytes(FileBytes &file, qint64 size, qint64 pieceBytes, bool utf8, const char16_t *codePage,
                LogText &text, LineSplitter &lines) {
   text.bytes.resize(size);
   text.byteMap = codePage;
@@ -287,7 +330,7 @@ bool readBytes(QFile &file, qint64 size, qint64 pieceBytes, bool utf8, const cha
 
 // UTF-16 read straight into the text and put in the machine's byte order there; an odd last
 // byte, half a unit, is dropped. Returns false on a read error.
-bool readUtf16(QFile &file, qint64 size, qint64 pieceBytes, bool bigEndian, LogText &text,
+bool readUtf16(FileBytes &file, qint64 size, qint64 pieceBytes, bool bigEndian, LogText &text,
                LineSplitter &lines) {
   text.units.resize((size + 1) / 2);
   adviseHugePages(text.units.data(), text.units.size() * 2);
@@ -315,43 +358,109 @@ bool readUtf16(QFile &file, qint64 size, qint64 pieceBytes, bool bigEndian, LogT
   return true;
 }
 
+// Why the file open as `fd` is no log to read, or an empty text when it is one: only a
+// regular file whose size is what it holds can be read whole.
+QString refusal(int fd, const struct stat &info) {
+  if (S_ISDIR(info.st_mode))
+    return QStringLiteral("Is a directory");
+  if (S_ISFIFO(info.st_mode))
+    return QStringLiteral("Is a named pipe, not a regular file");
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+    return QStringLiteral("Is a device, not a regular file");
+  if (S_ISSOCK(info.st_mode))
+    return QStringLiteral("Is a socket, not a regular file");
+  if (!S_ISREG(info.st_mode))
+    return QStringLiteral("Is not a regular file");
+  // Kernel interface files (/proc, /sys) claim no size and produce their text as they are
+  // read.
+  char probe;
+  if (info.st_size == 0 && pread(fd, &probe, 1, 0) > 0)
+    return QStringLiteral("Its size is not known in advance, so it cannot be read whole");
+  return {};
+}
+
+// All the memory the computer has, swap included: a file larger than that cannot be held
+// whatever else is freed, so it is refused before any of it is read.
+qint64 memoryOfTheComputer() {
+#ifdef __linux__
+  struct sysinfo info;
+  if (sysinfo(&info) == 0)
+    return qint64(info.totalram + info.totalswap) * info.mem_unit;
+#endif
+  return std::numeric_limits<qint64>::max();
+}
+
+QString dataSize(qint64 bytes) {
+  return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+class Descriptor {
+public:
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  ~Descriptor() {
+    if (m_fd >= 0)
+      close(m_fd);
+  }
+  Descriptor(const Descriptor &) = delete;
+  Descriptor &operator=(const Descriptor &) = delete;
+  int get() const { return m_fd; }
+
+private:
+  int m_fd;
+};
+
 } // namespace
 
 LogFileContents readLogFile(const QString &path, const LogDate &date, const FormatSettings &fs,
                             const char16_t *codePage, quint32 textIndex, qint64 pieceBytes) {
   Q_ASSERT(codePage && pieceBytes > 0);
   LogFileContents out;
-  QFile file(path);
-  const auto failed = [&] {
+  const auto failed = [&](const QString &reason) {
     out.rows.clear();
-    out.error = std::make_exception_ptr(
-        FileOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString())));
+    out.error = std::make_exception_ptr(FileOpenError(
+        QStringLiteral("Cannot open file \"%1\". %2").arg(filenames::displayed(path), reason)));
     return out;
   };
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-    return failed();
+  const auto systemReason = [] { return QString::fromLocal8Bit(strerror(errno)); };
+  // Without blocking: opening a named pipe would otherwise wait for a writer.
+  const Descriptor file(filenames::openPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  if (file.get() < 0)
+    return failed(systemReason());
+  struct stat info;
+  if (fstat(file.get(), &info) != 0)
+    return failed(systemReason());
+  if (const QString refused = refusal(file.get(), info); !refused.isEmpty())
+    return failed(refused);
+
   uchar head[3];
-  const qint64 headSize = file.read(reinterpret_cast<char *>(head), sizeof head);
+  const qint64 headSize = pread(file.get(), head, qMin<qint64>(sizeof head, info.st_size), 0);
   if (headSize < 0)
-    return failed();
+    return failed(systemReason());
   const Encoding encoding = encodingOf(head, headSize);
   const qint64 mark = markLength(encoding);
-  if (!file.seek(mark))
-    return failed();
   // The text is what the file holds when it is opened; what a writer adds meanwhile waits
   // for the next refresh.
-  const qint64 size = qMax<qint64>(file.size() - mark, 0);
+  const qint64 size = qMax<qint64>(info.st_size - mark, 0);
+  if (size > memoryOfTheComputer())
+    return failed(QStringLiteral("Its %1 are more than the memory of this computer (%2)")
+                      .arg(dataSize(size), dataSize(memoryOfTheComputer())));
+  FileBytes bytes(file.get(), mark, mark + size);
 
-  auto text = std::make_shared<LogText>();
-  text->path = path;
-  LineSplitter lines(date, fs, textIndex, codePage, out);
-  const bool read =
-      encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE
-          ? readUtf16(file, size, pieceBytes, encoding == Encoding::Utf16BE, *text, lines)
-          : readBytes(file, size, pieceBytes, encoding == Encoding::Utf8, codePage, *text, lines);
-  if (!read)
-    return failed();
-  out.text = std::move(text);
+  try {
+    auto text = std::make_shared<LogText>();
+    text->path = path;
+    LineSplitter lines(date, fs, textIndex, codePage, out);
+    const bool read =
+        encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE
+            ? readUtf16(bytes, size, pieceBytes, encoding == Encoding::Utf16BE, *text, lines)
+            : readBytes(bytes, size, pieceBytes, encoding == Encoding::Utf8, codePage, *text,
+                        lines);
+    if (!read)
+      return failed(bytes.reason());
+    out.text = std::move(text);
+  } catch (const std::bad_alloc &) {
+    out.rows = {};
+    return failed(QStringLiteral("There is not enough memory to read its %1").arg(dataSize(size)));
+  }
   return out;
 }

@@ -19,8 +19,12 @@ struct LogFileContents {
   std::exception_ptr error;
 };
 
-// Reads the log file at `path`, whose name gave `date`, as the table's text `textIndex`.
-// The file is opened for reading only. After a UTF-8 byte-order mark the text is UTF-8
+// Reads the log file at `path` (a name as filenames.h carries it), whose name gave `date`, as
+// the table's text `textIndex`. The file is opened for reading only and without blocking,
+// and read only when it is a regular file that can be read whole: a folder, a pipe, a
+// device, a file whose size is not known in advance (a kernel interface file), one larger
+// than the computer's memory, or one that ends before its stated size (cut while it is read), fails
+// as a file that cannot be opened, with the reason. After a UTF-8 byte-order mark the text is UTF-8
 // (invalid bytes become U+FFFD), after a UTF-16 little- or big-endian mark UTF-16 of that
 // order (an odd last byte is dropped, being half a code unit); otherwise it is single bytes
 // in `codePage` (a 256-entry table, codepage.h). The mark is not part of the text.

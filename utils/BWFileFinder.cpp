@@ -1,15 +1,16 @@
 #include "BWFileFinder.h"
 
+#include "filenames.h"
 #include "textfold.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringView>
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,22 +40,22 @@ struct FolderEntry {
   bool hidden = false;
 };
 
-// The entries of `folder` in the order NTFS lists them: "." and ".." first, then by
-// upper-cased name in code unit order (exact name breaking ties), so results do not
-// depend on the order the file system happens to return. Linux has no hidden attribute:
-// a name starting with "." stands for it, except the two pseudo-entries, which are plain
-// folders as on the system the finder was made for. A link to a folder counts as a
-// folder. A folder that cannot be read has no entries.
-std::vector<FolderEntry> listFolder(const QString &folder) {
+// The entries of the folder open as `fd` (which it closes) in the order NTFS lists them:
+// "." and ".." first, then by upper-cased name in code unit order (exact name breaking
+// ties), so results do not depend on the order the file system happens to return. Linux
+// has no hidden attribute: a name starting with "." stands for it, except the two
+// pseudo-entries, which are plain folders as on the system the finder was made for. A link
+// to a folder counts as a folder. A folder that cannot be read has no entries.
+std::vector<FolderEntry> listFolder(int fd) {
   std::vector<FolderEntry> entries;
-  const std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(QFile::encodeName(folder).constData()),
-                                                 closedir);
-  if (!dir)
+  const std::unique_ptr<DIR, int (*)(DIR *)> dir(fdopendir(fd), closedir);
+  if (!dir) {
+    close(fd);
     return entries;
-  const int fd = dirfd(dir.get());
+  }
   while (const dirent *item = readdir(dir.get())) {
     FolderEntry entry;
-    entry.name = QFile::decodeName(item->d_name);
+    entry.name = filenames::decode(item->d_name);
     entry.upper = textfold::upper(entry.name);
     entry.directory = item->d_type == DT_DIR;
     if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
@@ -76,6 +77,83 @@ std::vector<FolderEntry> listFolder(const QString &folder) {
   });
   return entries;
 }
+
+} // namespace
+
+// The folders of the current descent, from the searched folder down. Each is known by its
+// device and inode, so that a link back to one of them is not entered again, and each is
+// reached from a folder above it that is kept open, by a path of a few names: neither the
+// depth of a tree nor the system's limit on a path's length matters.
+class TBWFileFinder::Descent {
+public:
+  Descent() = default;
+  Descent(const Descent &) = delete;
+  Descent &operator=(const Descent &) = delete;
+  ~Descent() {
+    while (!m_steps.empty())
+      leave();
+  }
+
+  // Opens the searched folder, or its sub-folder `name` below the deepest folder, and makes
+  // it the deepest. Returns a descriptor to list it by, which the caller owns, or -1 when it
+  // cannot be opened or is already on the descent.
+  int enterTop(const QString &path) {
+    return enter(filenames::openPath(path, O_RDONLY | O_DIRECTORY), {});
+  }
+  int enterSub(const QString &name) {
+    const Step &parent = m_steps.back();
+    QByteArray relative = filenames::encode(name);
+    if (!parent.fromAnchor.isEmpty())
+      relative = parent.fromAnchor + '/' + relative;
+    return enter(openat(parent.anchor, relative.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC),
+                 relative);
+  }
+  void leave() {
+    if (m_steps.back().fromAnchor.isEmpty())
+      close(m_steps.back().anchor);
+    m_steps.pop_back();
+  }
+
+private:
+  struct Step {
+    dev_t device;
+    ino_t inode;
+    int anchor;            // the nearest open folder at or above this one
+    QByteArray fromAnchor; // this folder's path from there; empty when it is the anchor
+    int levels;            // below the anchor
+  };
+  // Bounds on the path from an anchor, so that a sub-folder's path stays far below PATH_MAX.
+  static constexpr qsizetype anchorPathBytes = 2048;
+  static constexpr int anchorLevels = 32;
+
+  int enter(int fd, const QByteArray &relative) {
+    struct stat info;
+    if (fd < 0)
+      return -1;
+    const auto ancestor = [&](const Step &step) {
+      return step.device == info.st_dev && step.inode == info.st_ino;
+    };
+    if (fstat(fd, &info) != 0 || std::any_of(m_steps.begin(), m_steps.end(), ancestor)) {
+      close(fd);
+      return -1;
+    }
+    const bool first = m_steps.empty();
+    const bool keep =
+        first || relative.size() > anchorPathBytes || m_steps.back().levels + 1 >= anchorLevels;
+    const int anchor = keep ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : m_steps.back().anchor;
+    if (anchor < 0) {
+      close(fd);
+      return -1;
+    }
+    m_steps.push_back({info.st_dev, info.st_ino, anchor, keep ? QByteArray() : relative,
+                       keep ? 0 : m_steps.back().levels + 1});
+    return fd;
+  }
+
+  std::vector<Step> m_steps;
+};
+
+namespace {
 
 bool passesAttributes(const FolderEntry &entry, quint16 mask) {
   if (entry.hidden && !(mask & attrHidden))
@@ -127,25 +205,22 @@ TBWFileFinder::TBWFileFinder(QObject *AOwner)
 }
 
 void TBWFileFinder::SetPath(const QString &value) {
-  if (value == fPath || value.isEmpty() || !QFileInfo(value).isDir())
+  if (value == fPath || value.isEmpty() || !filenames::isDirectory(value))
     return;
   fPath = withDelimiter(value);
 }
 
 const QStringList &TBWFileFinder::SearchForFiles() {
   s.clear();
-  QSet<QString> searched;
-  SearchFolder(fPath, searched);
+  Descent descent;
+  const int fd = descent.enterTop(fPath);
+  if (fd >= 0)
+    SearchFolder(fPath, fd, descent);
   return s;
 }
 
-void TBWFileFinder::SearchFolder(const QString &F, QSet<QString> &searched) {
-  const QString realPath = QFileInfo(F).canonicalFilePath();
-  if (realPath.isEmpty() || searched.contains(realPath))
-    return;
-  searched.insert(realPath);
-
-  const std::vector<FolderEntry> entries = listFolder(F);
+void TBWFileFinder::SearchFolder(const QString &F, int fd, Descent &descent) {
+  const std::vector<FolderEntry> entries = listFolder(fd);
   const quint16 mask = attributeMask(fAttr);
   const QString upperMask = textfold::upper(fFileMask);
   for (const FolderEntry &entry : entries)
@@ -155,6 +230,11 @@ void TBWFileFinder::SearchFolder(const QString &F, QSet<QString> &searched) {
     return;
   // Hidden sub-folders are never descended into, whatever FileAttr holds.
   for (const FolderEntry &entry : entries)
-    if (passesAttributes(entry, attrDirectory) && entry.directory && !isPseudoEntry(entry.name))
-      SearchFolder(F + entry.name + QLatin1Char('/'), searched);
+    if (passesAttributes(entry, attrDirectory) && entry.directory && !isPseudoEntry(entry.name)) {
+      const int sub = descent.enterSub(entry.name);
+      if (sub < 0)
+        continue;
+      SearchFolder(F + entry.name + QLatin1Char('/'), sub, descent);
+      descent.leave();
+    }
 }

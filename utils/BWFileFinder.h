@@ -5,7 +5,6 @@
 // filter. It owns its result list.
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -65,9 +64,11 @@ public:
   const QStringList &SearchForFiles();
 
 private:
-  // `F` ends in "/". `searched` holds the real paths of the folders searched so far, so a
-  // link that leads back to one of them is not followed again.
-  void SearchFolder(const QString &F, QSet<QString> &searched);
+  class Descent;
+  // `F` ends in "/"; `fd`, which it closes, is the folder open for listing, the deepest of
+  // `descent`. A link to a folder is followed unless it leads back to a folder of the
+  // descent itself: a folder reached by two different links is searched under both.
+  void SearchFolder(const QString &F, int fd, Descent &descent);
 
   QStringList s;
   bool fSubFolder = false;

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/install-deps.sh --fuzz
-targets=(inivalue logfile filter detail position)
+targets=(inivalue logfile filter detail position filenames)
 [ $# -eq 2 ] || { echo "usage: $0 TARGET|all SECONDS (targets: ${targets[*]})" >&2; exit 2; }
 [ "$1" = all ] || targets=("$1")
 seconds=$2

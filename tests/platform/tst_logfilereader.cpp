@@ -1,11 +1,17 @@
 #include "codepage.h"
 #include "datetimetext.h"
 #include "errors.h"
+#include "filenames.h"
 #include "logfilereader.h"
 #include "testsupport.h"
 
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +89,9 @@ private slots:
   void badTimeStopsTheFile();
   void unopenableFile_data();
   void unopenableFile();
+  void onlyRegularFilesAreRead_data();
+  void onlyRegularFilesAreRead();
+  void nameThatIsNotUtf8();
   void codePageOfLocale_data();
   void codePageOfLocale();
   void codePageTables();
@@ -281,6 +290,91 @@ void TestLogFileReader::unopenableFile() {
     if (!reason.isEmpty())
       QCOMPARE(e.message().sliced(start.size()), reason);
   }
+}
+
+void TestLogFileReader::onlyRegularFilesAreRead_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("named pipe") << "fifo"
+                              << "Is a named pipe, not a regular file";
+  QTest::newRow("link to a device") << "device"
+                                    << "Is a device, not a regular file";
+  QTest::newRow("kernel interface file")
+      << "proc"
+      << "Its size is not known in advance, so it cannot be read whole";
+  QTest::newRow("shorter than its size") << "sys"
+                                         << "It ended before its stated size, so it cannot be "
+                                            "read whole";
+  QTest::newRow("sparse, larger than memory") << "sparse"
+                                              << "Its 1.0 TB are more than the memory of this "
+                                                 "computer";
+}
+
+// Whatever a dated name stands for, reading it ends at once, with a reason and no rows.
+void TestLogFileReader::onlyRegularFilesAreRead() {
+  QFETCH(QString, kind);
+  QFETCH(QString, reason);
+  const QString path = m_dir->filePath(QStringLiteral("2022_11_14.log"));
+  const QByteArray bytes = QFile::encodeName(path);
+  if (kind == "fifo") {
+    QCOMPARE(mkfifo(bytes.constData(), 0600), 0);
+  } else if (kind == "device") {
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+  } else if (kind == "proc") {
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/status"), path));
+  } else if (kind == "sys") {
+    // A page in size, whatever it holds.
+    const QString online = QStringLiteral("/sys/devices/system/cpu/online");
+    if (QFileInfo(online).size() <= readFile(online).size())
+      QSKIP("no kernel file here says it is larger than it is");
+    QVERIFY(QFile::link(online, path));
+  } else {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (!file.resize(qint64(1) << 40))
+      QSKIP("this file system holds no sparse file of 1 TB");
+  }
+
+  auto reading = std::async(std::launch::async, [&] {
+    return readLogFile(path, readLogDate(QStringLiteral("14/11/2022"), m_fs), m_fs, greekTable(),
+                       0);
+  });
+  if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    // Let a reader stuck on the pipe go before failing.
+    close(open(bytes.constData(), O_WRONLY | O_NONBLOCK));
+    QFAIL("reading did not end");
+  }
+  const LogFileContents contents = reading.get();
+  QVERIFY(!contents.text);
+  QVERIFY(contents.rows.empty());
+  const QString message = messageOf(contents.error);
+  const QString expected = QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason);
+  QVERIFY2(message.startsWith(expected), qPrintable(message));
+}
+
+// A name is bytes: one that is not UTF-8 opens by the text the file finder gives for it, and
+// the error of a missing one shows it with replacement characters.
+void TestLogFileReader::nameThatIsNotUtf8() {
+  const QByteArray folder = QFile::encodeName(m_dir->path());
+  const QByteArray name = "2022_11_14_\xE9t\xE9.log";
+  const int fd = open(folder + '/' + name, O_WRONLY | O_CREAT, 0600);
+  QVERIFY(fd >= 0);
+  // QTemporaryDir cannot remove a name that is not UTF-8.
+  const auto removal = qScopeGuard([&] { unlink(folder + '/' + name); });
+  QCOMPARE(write(fd, "10:00|anna\n11:00|bob", 20), 20);
+  close(fd);
+
+  const LogDate date = readLogDate(QStringLiteral("14/11/2022"), m_fs);
+  const QString path = filenames::decode(folder + '/' + name);
+  const LogFileContents contents = readLogFile(path, date, m_fs, greekTable(), 0);
+  QVERIFY(!contents.error);
+  QCOMPARE(contents.text->path, path);
+  QCOMPARE(linesOf(contents), (QStringList{"10:00|anna", "11:00|bob"}));
+
+  const QString missing = filenames::decode(folder + "/\xE9.log");
+  QCOMPARE(messageOf(readLogFile(missing, date, m_fs, greekTable(), 0).error),
+           QStringLiteral("Cannot open file \"%1/\uFFFD.log\". No such file or directory")
+               .arg(m_dir->path()));
 }
 
 void TestLogFileReader::codePageOfLocale_data() {

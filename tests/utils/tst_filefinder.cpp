@@ -1,10 +1,15 @@
 #include "BWFileFinder.h"
+#include "filenames.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMetaProperty>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(TFileAttr)
@@ -21,6 +26,25 @@ QStringList relative(const QStringList &paths, const QString &folder) {
   return result;
 }
 
+// Whether every path can be opened by the text it is listed as.
+bool allOpen(const QStringList &paths) {
+  for (const QString &path : paths) {
+    const int fd = filenames::openPath(path, O_RDONLY);
+    if (fd < 0)
+      return false;
+    close(fd);
+  }
+  return true;
+}
+
+QStringList searchLogs(const QString &folder) {
+  TBWFileFinder finder;
+  finder.SetPath(folder);
+  finder.SetFileMask(QStringLiteral("*.log"));
+  finder.SetInSubFolders(true);
+  return finder.SearchForFiles();
+}
+
 } // namespace
 
 class TestFileFinder : public QObject {
@@ -35,6 +59,9 @@ private slots:
   void depthFirstInNameOrder();
   void repeatedSearchReusesTheList();
   void folderThatCannotBeReadAddsNothing();
+  void linksAreFollowedUnlessTheyLeadBackUp();
+  void namesThatAreNotUtf8AreListedOpenably();
+  void treeDeeperThanThePathLimit();
 
 private:
   QTemporaryDir m_dir;
@@ -230,6 +257,63 @@ void TestFileFinder::folderThatCannotBeReadAddsNothing() {
   QFile::setPermissions(locked + "/closed",
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QCOMPARE(found, QStringList{locked + "/y.log"});
+}
+
+// A folder reached by two links is searched under both; a link back to a folder above it
+// on the way down is not entered, however it is written.
+void TestFileFinder::linksAreFollowedUnlessTheyLeadBackUp() {
+  const QString top = m_dir.filePath(QStringLiteral("links")) + '/';
+  writeFile(top + "A/1.log");
+  makeFolder(top + "B");
+  QVERIFY(QFile::link(QStringLiteral("../A"), top + "B/toA"));
+  QVERIFY(QFile::link(QStringLiteral(".."), top + "A/up"));
+  QVERIFY(QFile::link(top + "B", top + "B/self"));
+  QCOMPARE(relative(searchLogs(top), top), (QStringList{"A/1.log", "B/toA/1.log"}));
+}
+
+// A name is bytes: files and folders whose names are not UTF-8 are listed, searched, and
+// open by the paths listed.
+void TestFileFinder::namesThatAreNotUtf8AreListedOpenably() {
+  const QString top = m_dir.filePath(QStringLiteral("bytes"));
+  makeFolder(top);
+  const QByteArray topBytes = filenames::encode(top);
+  QCOMPARE(mkdir(topBytes + "/\xFF folder", 0700), 0);
+  for (const QByteArray &name : {QByteArray("/caf\xE9.log"), QByteArray("/\xFF folder/2.log")}) {
+    const int fd = open(topBytes + name, O_WRONLY | O_CREAT, 0600);
+    QVERIFY(fd >= 0);
+    close(fd);
+  }
+  const QStringList found = searchLogs(top);
+  QCOMPARE(found, (QStringList{filenames::decode(topBytes + "/caf\xE9.log"),
+                               filenames::decode(topBytes + "/\xFF folder/2.log")}));
+  QVERIFY(allOpen(found));
+  QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), top}), 0);
+}
+
+// The logs at the top and at the bottom of a tree whose deepest path is longer than the
+// system takes are both listed and open, and a loop at the bottom is not entered.
+void TestFileFinder::treeDeeperThanThePathLimit() {
+  const QString top = m_dir.filePath(QStringLiteral("deep"));
+  writeFile(top + "/top.log");
+  const QByteArray name(40, 'n');
+  int at = open(filenames::encode(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  QString deepest = top;
+  while (deepest.size() < 2 * PATH_MAX) {
+    QCOMPARE(mkdirat(at, name.constData(), 0700), 0);
+    const int next = openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(at);
+    QVERIFY(next >= 0);
+    at = next;
+    deepest += '/' + QString::fromLatin1(name);
+  }
+  close(openat(at, "bottom.log", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  QCOMPARE(symlinkat(filenames::encode(top).constData(), at, "loop"), 0);
+  close(at);
+
+  const QStringList found = searchLogs(top);
+  QCOMPARE(found, (QStringList{top + "/top.log", deepest + "/bottom.log"}));
+  QVERIFY(allOpen(found));
+  QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), top}), 0);
 }
 
 BRELLIN_TEST_MAIN(TestFileFinder)

@@ -1,11 +1,15 @@
 #include "testsupport.h"
 
+#include "filenames.h"
 #include "kvdtools.h"
 #include "shellopen.h"
 
 #include <QDesktopServices>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +100,25 @@ private slots:
     shellOpen(path, empty, empty, empty, empty, empty, empty, empty, empty);
     QCOMPARE(recorder.urls.size(), 1);
     QCOMPARE(recorder.urls.first().toLocalFile(), path);
+  }
+
+  // The desktop's opener is handed the name's own bytes, also when they are not UTF-8.
+  void nameThatIsNotUtf8ReachesDesktopOpen() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray bytes = filenames::encode(dir.path()) + "/caf\xE9 2025.log";
+    const int fd = open(bytes.constData(), O_WRONLY | O_CREAT, 0600);
+    QVERIFY(fd >= 0);
+    close(fd);
+    const auto removal = qScopeGuard([&] { unlink(bytes.constData()); });
+
+    const QString empty;
+    shellOpen(filenames::decode(bytes), empty, empty, empty, empty, empty, empty, empty, empty);
+    QCOMPARE(recorder.urls.size(), 1);
+    QCOMPARE(recorder.urls.first().scheme(), QStringLiteral("file"));
+    QCOMPARE(
+        QByteArray::fromPercentEncoding(recorder.urls.first().path(QUrl::FullyEncoded).toLatin1()),
+        bytes);
   }
 
   void missingOrEmptyNameReturnsQuietly_data() {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// File names on Linux are bytes, most often UTF-8 but not always. A name is carried as text
+// with every byte that is not part of valid UTF-8 kept as the lone surrogate U+DC80 + byte,
+// so that turning the text back into bytes gives the name exactly. Every path that goes to
+// the system goes through encode(), and every name that comes from it through decode().
+namespace filenames {
+
+QString decode(QByteArrayView bytes);
+QByteArray encode(QStringView path);
+
+// The text fit to be shown: each kept byte becomes U+FFFD.
+QString displayed(QStringView path);
+
+// open(2) of `path` with `flags` (O_CLOEXEC added); returns the descriptor, or -1 with errno
+// set. A path longer than the system takes in one call is opened folder by folder.
+int openPath(const QString &path, int flags);
+
+// Whether `path` names a folder, or a link that leads to one.
+bool isDirectory(const QString &path);
+
+} // namespace filenames

@@ -1,0 +1,236 @@
+// Files a refresh meets that are no plain log files: pipes, devices and kernel files named
+// like logs, names that are not UTF-8, trees deeper than a path may be long. Each is read
+// or refused with a message naming it; none hangs the window or is skipped without a word.
+#include "testsupport.h"
+
+#include "brellinview.h"
+#include "datepicker.h"
+#include "datetimetext.h"
+#include "directorylistbox.h"
+#include "filenames.h"
+#include "kvdtools.h"
+#include "virtualtable.h"
+#include "waitpanel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Writes `text` to the file at `bytes`, a path of any bytes, making no folders.
+void writeRaw(const QByteArray &bytes, const QByteArray &text) {
+  const int fd = open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  QVERIFY2(fd >= 0, bytes.constData());
+  QCOMPARE(write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
+  close(fd);
+}
+
+// Fails the test when the refresh has not ended after a generous time, first opening the
+// pipe at `fifo` for writing so that a reader stuck on it lets go.
+class Watchdog {
+public:
+  explicit Watchdog(QByteArray fifo)
+      : m_fifo(std::move(fifo)), m_thread([this] {
+          std::unique_lock lock(m_mutex);
+          if (!m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_stop; })) {
+            m_fired = true;
+            close(open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+          }
+        }) {}
+  ~Watchdog() { stop(); }
+  // Whether it had to step in.
+  bool stop() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_done.notify_all();
+    if (m_thread.joinable())
+      m_thread.join();
+    return m_fired;
+  }
+
+private:
+  QByteArray m_fifo;
+  std::mutex m_mutex;
+  std::condition_variable m_done;
+  bool m_stop = false;
+  std::atomic<bool> m_fired = false;
+  std::thread m_thread;
+};
+
+} // namespace
+
+class TestHostileFiles : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir m_programFolder; // settings.ini with "Auto search" off
+  QTemporaryDir m_appData;
+  std::unique_ptr<QTemporaryDir> m_logs;
+  std::unique_ptr<Tacc_explorer_> m_window;
+
+  QString logs() const { return m_logs->path(); }
+  QByteArray raw(const QByteArray &relative) const {
+    return filenames::encode(logs()) + '/' + relative;
+  }
+
+  // The window on `folder` for 14 November 2022.
+  void pointAt(const QString &folder) {
+    m_window->setFormatSettings(dayFirstSettings());
+    m_window->DirectoryListBoxEx1->setDirectory(folder);
+    m_window->date_from->setDateTime(datetime::encodeDate(2022, 11, 14));
+    m_window->date_to->setDateTime(datetime::encodeDate(2022, 11, 14));
+  }
+
+  QStringList shownFiles() const {
+    QStringList files;
+    const VirtualTable *table = m_window->transaction;
+    for (qsizetype i = 0; i < table->visibleCount(); ++i)
+      files << table->visibleText(i, FieldId::filename);
+    return files;
+  }
+
+  void verifyRefreshEnded() {
+    QVERIFY(!m_window->pw->isVisible());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!m_window->transaction->ControlsDisabled());
+  }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(m_programFolder.isValid());
+    QVERIFY(m_appData.isValid());
+    qputenv("APPDATA", m_appData.path().toUtf8());
+    iniValue(m_programFolder.filePath(QStringLiteral("settings.ini")), QStringLiteral("General"),
+             QStringLiteral("AutoSearch"), QStringLiteral("0"), 0);
+  }
+
+  void init() {
+    Tacc_explorer_::setProgramFolder(m_programFolder.path());
+    m_logs = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_logs->isValid());
+    m_window = std::make_unique<Tacc_explorer_>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->auto_search->setChecked(false);
+  }
+
+  // QTemporaryDir removes neither names that are not UTF-8 nor paths beyond the limit.
+  void cleanup() {
+    m_window.reset();
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), logs()}), 0);
+    m_logs.reset();
+  }
+
+  // Each stands in range between two readable logs; the refresh stops at it with a reason,
+  // the rows read before it shown.
+  void fileThatIsNoRegularFileStopsTheRefresh_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("named pipe") << "fifo"
+                                << "Is a named pipe, not a regular file";
+    QTest::newRow("link to a device") << "device"
+                                      << "Is a device, not a regular file";
+    QTest::newRow("link to a kernel file")
+        << "proc"
+        << "Its size is not known in advance, so it cannot be read whole";
+  }
+  void fileThatIsNoRegularFileStopsTheRefresh() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    writeRaw(raw("2022_11_14_a.log"), "10:00|a\n11:00|b");
+    const QByteArray odd = raw("2022_11_14_b.log");
+    writeRaw(raw("2022_11_14_c.log"), "12:00|c");
+    if (kind == "fifo")
+      QCOMPARE(mkfifo(odd.constData(), 0600), 0);
+    else
+      QCOMPARE(symlink(kind == "device" ? "/dev/zero" : "/proc/self/status", odd.constData()), 0);
+    pointAt(logs());
+
+    ReportRecorder reports;
+    Watchdog watchdog(odd);
+    m_window->go_search->click();
+    QVERIFY2(!watchdog.stop(), "the refresh waited on the file");
+
+    QCOMPARE(reports.messages,
+             QStringList("Cannot open file \"" + filenames::decode(odd) + "\". " + reason));
+    QCOMPARE(shownFiles(), QStringList(2, logs() + "/2022_11_14_a.log"));
+    verifyRefreshEnded();
+  }
+
+  // A file and a folder whose names are not UTF-8 are loaded like any other; the folder is
+  // listed, shown with a replacement character, and can be chosen.
+  void namesThatAreNotUtf8Load() {
+    QCOMPARE(mkdir(raw("caf\xE9"), 0700), 0);
+    writeRaw(raw("caf\xE9/2022_11_14.log"), "10:00|a");
+    writeRaw(raw("2022_11_14_\xFF.log"), "11:00|b");
+    pointAt(logs());
+
+    ReportRecorder reports;
+    m_window->go_search->click();
+    QCOMPARE(reports.messages, QStringList());
+    QStringList files = shownFiles();
+    files.sort();
+    QCOMPARE(files, (QStringList{filenames::decode(raw("2022_11_14_\xFF.log")),
+                                 filenames::decode(raw("caf\xE9/2022_11_14.log"))}));
+
+    const QString folder = filenames::decode(raw("caf\xE9"));
+    QTreeWidgetItem *line = m_window->DirectoryListBoxEx1->lineOf(folder);
+    QVERIFY(line);
+    QCOMPARE(line->text(0), QStringLiteral("caf\uFFFD"));
+    m_window->DirectoryListBoxEx1->setDirectory(folder);
+    QCOMPARE(m_window->DirectoryListBoxEx1->Directory(), folder);
+    QCOMPARE(m_window->selected_dir->text(), logs() + "/caf\uFFFD");
+    m_window->go_search->click();
+    QCOMPARE(reports.messages, QStringList());
+    QCOMPARE(shownFiles(), QStringList{filenames::decode(raw("caf\xE9/2022_11_14.log"))});
+    verifyRefreshEnded();
+  }
+
+  // A log whose path is longer than the system's limit is found and read, and a link back
+  // up from the bottom of the tree is not followed.
+  void logBeyondThePathLimitLoads() {
+    writeRaw(raw("2022_11_14.log"), "10:00|top");
+    const QByteArray name(100, 'f');
+    int at = open(filenames::encode(logs()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    qsizetype depthBytes = logs().size();
+    while (depthBytes < PATH_MAX + 500) {
+      QCOMPARE(mkdirat(at, name.constData(), 0700), 0);
+      const int next = openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      close(at);
+      QVERIFY(next >= 0);
+      at = next;
+      depthBytes += 1 + name.size();
+    }
+    const int fd = openat(at, "2022_11_14.log", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    QCOMPARE(write(fd, "11:00|bottom", 12), 12);
+    close(fd);
+    QCOMPARE(symlinkat(filenames::encode(logs()).constData(), at, "up"), 0);
+    close(at);
+    pointAt(logs());
+
+    ReportRecorder reports;
+    m_window->go_search->click();
+    QCOMPARE(reports.messages, QStringList());
+    // The row's file field holds the start of so long a path; the rows tell the files apart.
+    QCOMPARE(m_window->transaction->visibleCount(), 2);
+    QCOMPARE(m_window->transaction->visibleText(0, FieldId::user), QStringLiteral("top"));
+    QCOMPARE(m_window->transaction->visibleText(1, FieldId::user), QStringLiteral("bottom"));
+    verifyRefreshEnded();
+  }
+};
+
+BRELLIN_TEST_MAIN(TestHostileFiles)
+#include "tst_hostilefiles.moc"
