@@ -59,6 +59,8 @@ void DatePicker::setFormatSettings(const FormatSettings &settings) {
 bool DatePicker::event(QEvent *event) {
   // Tab and Shift+Tab go to the next or previous control at once, not to the next part of
   // the date; the arrow keys and the separator still do that.
+  if (event->type() == QEvent::FocusOut)
+    m_movedOnTo = -1;
   if (event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
@@ -72,7 +74,7 @@ bool DatePicker::event(QEvent *event) {
 }
 
 void DatePicker::keyPressEvent(QKeyEvent *event) {
-  const bool movedOn = std::exchange(m_movedOnByTyping, false);
+  const bool movedOn = std::exchange(m_movedOnTo, -1) == currentSectionIndex();
   const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
   const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
   if ((plain && arrow) || isSeparator(event->text())) {
@@ -85,8 +87,8 @@ void DatePicker::keyPressEvent(QKeyEvent *event) {
   const int part = currentSectionIndex();
   QDateEdit::keyPressEvent(event);
   const QString typed = event->text();
-  m_movedOnByTyping =
-      !typed.isEmpty() && typed.at(0).isLetterOrNumber() && currentSectionIndex() != part;
+  if (!typed.isEmpty() && typed.at(0).isLetterOrNumber() && currentSectionIndex() != part)
+    m_movedOnTo = currentSectionIndex();
 }
 
 // A character that stands between the parts in the display format.

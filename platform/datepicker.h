@@ -44,6 +44,6 @@ private:
   void takeDayFromBox(const QDate &day);
 
   qint64 m_dateTime = 0;
-  bool m_showing = false;         // the box is being set from m_dateTime, not by the user
-  bool m_movedOnByTyping = false; // the last key completed a part and moved to the next
+  bool m_showing = false; // the box is being set from m_dateTime, not by the user
+  int m_movedOnTo = -1;   // the part the last key reached by completing the one before, or -1
 };
