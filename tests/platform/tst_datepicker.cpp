@@ -116,6 +116,22 @@ private slots:
     QCOMPARE(form.picker->DateTime(), expected + 3'600'000);
   }
 
+  // The Right or separator taken as the move a typed part made by itself is only the one
+  // that follows it: after the focus has been away, Right moves on again.
+  void typedMoveForgottenWhenFocusLeaves() {
+    PickerForm form;
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+    form.before->setFocus();
+    QTest::keyClick(form.before, Qt::Key_Tab);
+    sendKeys(form.picker, QStringLiteral("5")); // day 5, on to the month
+    QCOMPARE(form.picker->currentSection(), QDateTimeEdit::MonthSection);
+    form.after->setFocus(Qt::MouseFocusReason);
+    form.picker->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(form.picker->currentSection(), QDateTimeEdit::MonthSection);
+    sendKeys(form.picker, QStringLiteral(">^"));
+    QCOMPARE(form.picker->Date(), datetime::encodeDate(2027, 6, 5));
+  }
+
   // At the design width of 77 pixels, in a font wider than the one it was designed for, the
   // box shows the whole of every day (with the cursor at its end, its first character is
   // still at the left edge); where there is room the font keeps its width.
