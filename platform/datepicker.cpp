@@ -57,10 +57,10 @@ void DatePicker::setFormatSettings(const FormatSettings &settings) {
 }
 
 bool DatePicker::event(QEvent *event) {
+  if (event->type() == QEvent::FocusOut)
+    m_movedOnTo = -1; // a move made by typing is the user's next move only while typing
   // Tab and Shift+Tab go to the next or previous control at once, not to the next part of
   // the date; the arrow keys and the separator still do that.
-  if (event->type() == QEvent::FocusOut)
-    m_movedOnTo = -1;
   if (event->type() == QEvent::KeyPress) {
     const auto *key = static_cast<QKeyEvent *>(event);
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
@@ -111,7 +111,7 @@ void DatePicker::resizeEvent(QResizeEvent *event) {
 
 void DatePicker::fitTextToWidth() {
   QFont fitted = parentWidget() ? parentWidget()->font() : QApplication::font(this);
-  const int room = lineEdit()->contentsRect().width() - 2 * lineEditMargin - 1;
+  const int room = qMax(0, lineEdit()->contentsRect().width() - 2 * lineEditMargin - 1);
   int stretch = 100;
   for (;;) {
     fitted.setStretch(stretch);
