@@ -9,6 +9,7 @@
 #include "datepicker.h"
 #include "directorylistbox.h"
 #include "drivecombobox.h"
+#include "hoverheader.h"
 #include "logtablemodel.h"
 #include "memofinddialog.h"
 #include "snapsplitter.h"
@@ -214,6 +215,8 @@ void Tacc_explorer_::buildTopBar() {
   Panel2->setMinimumWidth(0);
 
   Label1 = label(QStringLiteral("Label1"), QStringLiteral("From"), Panel2, 89, 8);
+  // The pickers keep their design width in any font, narrowing their text to fit (see
+  // DatePicker), so the bar's empty left part stays free for a wider left panel.
   date_from = named(new DatePicker(Panel2), QStringLiteral("date_from"));
   place(date_from, 117, 4, 77, 21);
   Label2 = label(QStringLiteral("Label2"), QStringLiteral("to"), Panel2, 199, 8);
@@ -234,16 +237,6 @@ void Tacc_explorer_::buildTopBar() {
       named(new QPushButton(QStringLiteral("Refresh"), Panel2), QStringLiteral("go_search"));
   go_search->setAutoDefault(false);
   place(go_search, 532, 2, 75, 25);
-
-  // The pickers are as wide as a date needs in the design font. A wider font (Tahoma is
-  // not everywhere) gets the room a four-digit year needs from the bar's empty left part.
-  const int extra = qMax(0, date_from->sizeHint().width() - date_from->width());
-  for (auto [control, shift, growth] : {std::tuple<QWidget *, int, int>{Label1, 2 * extra, 0},
-                                        {date_from, 2 * extra, extra},
-                                        {Label2, extra, 0},
-                                        {date_to, extra, extra}})
-    control->setGeometry(control->x() - shift, control->y(), control->width() + growth,
-                         control->height());
 
   // Anchored to the top and right edges: each keeps its design distance from the right.
   for (QWidget *control : std::initializer_list<QWidget *>{Label1, date_from, Label2, date_to, comb,
@@ -282,7 +275,8 @@ void Tacc_explorer_::buildGrid() {
 
   // Titles light up under the mouse and take clicks, which do nothing: no sorting, and the
   // view's selecting of a whole column on a title click is cut off.
-  QHeaderView *titles = tlist->horizontalHeader();
+  QHeaderView *titles = new HoverHeaderView(Qt::Horizontal, tlist);
+  tlist->setHorizontalHeader(titles);
   titles->setSectionsClickable(true);
   titles->setSectionsMovable(true);
   titles->setSectionResizeMode(QHeaderView::Interactive);

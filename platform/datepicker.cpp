@@ -2,7 +2,12 @@
 
 #include "datetimetext.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
+
+#include <utility>
 
 namespace {
 
@@ -13,6 +18,23 @@ QDate toQDate(qint64 dateTimeMs) {
 }
 
 qint64 fromQDate(const QDate &day) { return dayZero.daysTo(day) * datetime::msPerDay; }
+
+// A line edit keeps this much room either side of its text, and one pixel more for the
+// cursor; a text wider than the rest scrolls, hiding its beginning.
+constexpr int lineEditMargin = 2;
+// Narrower than this a font is no longer worth reading: the text scrolls instead.
+constexpr int narrowestStretch = 60;
+
+// The width of the widest day in `format`: every month, and two-digit days falling on
+// every day of the week, since names of months and days differ in width.
+int widestDayWidth(const QFontMetrics &metrics, const QLocale &locale, const QString &format) {
+  int widest = 0;
+  for (int month = 1; month <= 12; ++month)
+    for (int day = 22; day <= 28; ++day)
+      widest =
+          qMax(widest, metrics.horizontalAdvance(locale.toString(QDate(2028, month, day), format)));
+  return widest;
+}
 
 } // namespace
 
@@ -31,6 +53,75 @@ DatePicker::DatePicker(QWidget *parent) : QDateEdit(parent) {
 void DatePicker::setFormatSettings(const FormatSettings &settings) {
   const QSignalBlocker quiet(this);
   setDisplayFormat(settings.shortDateFormat);
+  fitTextToWidth();
+}
+
+bool DatePicker::event(QEvent *event) {
+  if (event->type() == QEvent::FocusOut)
+    m_movedOnTo = -1; // a move made by typing is the user's next move only while typing
+  // Tab and Shift+Tab go to the next or previous control at once, not to the next part of
+  // the date; the arrow keys and the separator still do that.
+  if (event->type() == QEvent::KeyPress) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                                  !(key->modifiers() & Qt::ShiftModifier));
+      return true;
+    }
+  }
+  return QDateEdit::event(event);
+}
+
+void DatePicker::keyPressEvent(QKeyEvent *event) {
+  const bool movedOn = std::exchange(m_movedOnTo, -1) == currentSectionIndex();
+  const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+  const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+  if ((plain && arrow) || isSeparator(event->text())) {
+    const bool forward = event->key() != Qt::Key_Left;
+    if (!(movedOn && forward))
+      selectPart(currentSectionIndex() + (forward ? 1 : -1));
+    event->accept();
+    return;
+  }
+  const int part = currentSectionIndex();
+  QDateEdit::keyPressEvent(event);
+  const QString typed = event->text();
+  if (!typed.isEmpty() && typed.at(0).isLetterOrNumber() && currentSectionIndex() != part)
+    m_movedOnTo = currentSectionIndex();
+}
+
+// A character that stands between the parts in the display format.
+bool DatePicker::isSeparator(const QString &typed) const {
+  return typed.size() == 1 && typed.at(0).isPrint() && !typed.at(0).isLetterOrNumber() &&
+         displayFormat().contains(typed.at(0));
+}
+
+void DatePicker::selectPart(int index) {
+  if (index < 0 || index >= sectionCount())
+    return;
+  setCurrentSectionIndex(index);
+  setSelectedSection(sectionAt(index));
+}
+
+void DatePicker::resizeEvent(QResizeEvent *event) {
+  QDateEdit::resizeEvent(event); // places the edit field
+  fitTextToWidth();
+}
+
+void DatePicker::fitTextToWidth() {
+  QFont fitted = parentWidget() ? parentWidget()->font() : QApplication::font(this);
+  const int room = qMax(0, lineEdit()->contentsRect().width() - 2 * lineEditMargin - 1);
+  int stretch = 100;
+  for (;;) {
+    fitted.setStretch(stretch);
+    const int width = widestDayWidth(QFontMetrics(fitted), locale(), displayFormat());
+    if (width <= room || stretch == narrowestStretch)
+      break;
+    stretch = qBound(narrowestStretch, stretch * room / width, stretch - 1);
+  }
+  if (font() != fitted)
+    setFont(fitted);
 }
 
 qint64 DatePicker::Date() const { return datetime::dateOf(m_dateTime); }
