@@ -248,6 +248,12 @@ qint64 VirtualTable::visibleDateMs(qsizetype visibleIndex) const {
   return d->rows[d->shownRow(visibleIndex)].dateMs;
 }
 
+QString VirtualTable::visibleFilePath(qsizetype visibleIndex) const {
+  if (visibleIndex < 0 || visibleIndex >= d->shownCount())
+    return QString();
+  return d->texts[d->rows[d->shownRow(visibleIndex)].text].text->path;
+}
+
 qsizetype VirtualTable::currentIndex() const { return d->current; }
 
 void VirtualTable::setCurrentIndex(qsizetype visibleIndex) {

@@ -73,6 +73,8 @@ public:
   qsizetype visibleCount() const;
   QString visibleText(qsizetype visibleIndex, FieldId id) const;
   qint64 visibleDateMs(qsizetype visibleIndex) const;
+  // The full path of the file a shown row came from: `filename` uncut.
+  QString visibleFilePath(qsizetype visibleIndex) const;
 
   // The current row, as a visible index; -1 when no row is shown.
   qsizetype currentIndex() const;
