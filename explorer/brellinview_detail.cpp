@@ -39,7 +39,7 @@ QString layOutXml(QString text) {
 // Keeps the first `size` characters of the text when it is longer, and says whether it
 // was. Every escape and layout step turns at most four characters into one, so a text cut
 // at four times the memo's capacity still fills the memo, and the memo shows the same
-// beginning as the whole text would give.
+// beginning as the whole text would give. The stored text is read that far only, too.
 bool keepFirst(QString &text, qsizetype size) {
   if (text.size() <= size)
     return false;
@@ -71,10 +71,11 @@ void Tacc_explorer_::tlistCellClick(int) {
   const QModelIndex selected = tlist->currentIndex();
   const bool keyColumn =
       selected.isValid() && LogTableModel::columnField(selected.column()) == FieldId::key_;
-  QString text = (keyColumn ? transactionkey : transactionvalue)->AsString();
-  const qsizetype storedSize = text.size();
-  bool cut = keepFirst(text, 4 * CodeMemo::plainCapacity);
-  text = decodeLineBreaks(std::move(text));
+  qsizetype storedSize = 0;
+  QString text = decodeLineBreaks(transaction->visibleTextStart(
+      transaction->currentIndex(), keyColumn ? FieldId::key : FieldId::value,
+      4 * CodeMemo::plainCapacity, storedSize));
+  bool cut = storedSize > 4 * CodeMemo::plainCapacity;
 
   field_view->setSyntaxStyles(nullptr);
   if (looksLikeXml(text)) {

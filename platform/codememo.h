@@ -18,7 +18,7 @@ class CodeMemo : public QPlainTextEdit {
 public:
   static constexpr int gutterWidth = 45;
   static constexpr int rightMarginColumn = 80;
-  static constexpr qsizetype plainCapacity = 500'000;
+  static constexpr qsizetype plainCapacity = 200'000;
   static constexpr qsizetype styledCapacity = 50'000;
 
   explicit CodeMemo(QWidget *parent = nullptr);
