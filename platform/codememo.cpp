@@ -64,6 +64,7 @@ CodeMemo::CodeMemo(QWidget *parent) : QPlainTextEdit(parent) {
   setViewportMargins(gutterWidth, 0, 0, 0);
 
   m_note = new QLabel(this);
+  m_note->setTextFormat(Qt::PlainText);
   m_note->setAutoFillBackground(true);
   m_note->setContentsMargins(4, 2, 4, 2);
   QPalette noteColours = m_note->palette();
@@ -127,7 +128,7 @@ QString CodeMemo::Line(int index) const {
   return block.isValid() ? fromDocument(block.text()) : QString();
 }
 
-QString CodeMemo::Note() const { return m_note->isVisible() ? m_note->text() : QString(); }
+QString CodeMemo::Note() const { return m_note->isHidden() ? QString() : m_note->text(); }
 
 void CodeMemo::setNote(const QString &note) {
   m_note->setText(note);
