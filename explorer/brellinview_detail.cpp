@@ -36,10 +36,16 @@ QString layOutXml(QString text) {
   return text;
 }
 
-// Keeps the first `size` characters of the text when it is longer, and says whether it
-// was. Every escape and layout step turns at most four characters into one, so a text cut
-// at four times the memo's capacity still fills the memo, and the memo shows the same
-// beginning as the whole text would give. The stored text is read that far only, too.
+// How much of a text the memo needs: every escape and layout step turns at most four
+// characters into one, and a pattern cut at the end is shorter than the slack, so the
+// memo's capacity is filled with exactly the beginning that the whole text would give.
+// No more of the stored text is read or worked on.
+qsizetype neededFor(qsizetype capacity) {
+  constexpr qsizetype slack = 16; // longer than any replaced pattern
+  return 4 * capacity + slack;
+}
+
+// Keeps the first `size` characters of the text when it is longer; true when it was.
 bool keepFirst(QString &text, qsizetype size) {
   if (text.size() <= size)
     return false;
@@ -74,12 +80,12 @@ void Tacc_explorer_::tlistCellClick(int) {
   qsizetype storedSize = 0;
   QString text = decodeLineBreaks(transaction->visibleTextStart(
       transaction->currentIndex(), keyColumn ? FieldId::key : FieldId::value,
-      4 * CodeMemo::plainCapacity, storedSize));
-  bool cut = storedSize > 4 * CodeMemo::plainCapacity;
+      neededFor(CodeMemo::plainCapacity), storedSize));
+  bool cut = storedSize > neededFor(CodeMemo::plainCapacity);
 
   field_view->setSyntaxStyles(nullptr);
   if (looksLikeXml(text)) {
-    cut = keepFirst(text, 4 * CodeMemo::styledCapacity) || cut;
+    cut = keepFirst(text, neededFor(CodeMemo::styledCapacity)) || cut;
     text = layOutXml(std::move(text));
     field_view->setSyntaxStyles(AdvXMLMemoStyler1);
   }

@@ -284,6 +284,11 @@ void TestDetailPane::hugeValuesAreShownInPart_data() {
       << QStringLiteral("<a>x</a> ").repeated(600'000)
       << QStringLiteral("<a>x</a>\n").repeated(600'000).left(CodeMemo::styledCapacity) << true
       << false;
+  // Four characters to one: still enough to fill the memo.
+  QTest::newRow("XML at its most compressed")
+      << "</>" + QStringLiteral("          <>").repeated(100'000)
+      << ("</>" + QStringLiteral("\n<>").repeated(100'000)).left(CodeMemo::styledCapacity) << true
+      << false;
   const QString separated = QStringLiteral("cell;").repeated(4'000'000);
   QTest::newRow("20 MB of separated values")
       << separated << separated.left(CodeMemo::plainCapacity) << false << true;
