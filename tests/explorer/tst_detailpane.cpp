@@ -8,6 +8,7 @@
 #include "virtualtable.h"
 #include "xmlmemostyler.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -50,6 +51,7 @@ private slots:
   void hugeValuesAreShownInPart_data();
   void hugeValuesAreShownInPart();
   void onlyAClickUpdatesThePane();
+  void copyingFromTheMemoKeepsEveryCharacter();
   void ctrlFFindsInTheMemo();
   void doubleClickOpensTheRowsFile_data();
   void doubleClickOpensTheRowsFile();
@@ -349,6 +351,18 @@ void TestDetailPane::onlyAClickUpdatesThePane() {
   clickCell(1, valueColumn);
   QCOMPARE(m_window->field_view->Text(), QStringLiteral("plain"));
   QVERIFY(!m_window->csv_perigrafh->isVisible());
+}
+
+void TestDetailPane::copyingFromTheMemoKeepsEveryCharacter() {
+  const QString value = QStringLiteral("a\u2029b\u2028\uE000\uFDD0\\+c\uFDD1");
+  showRows({"10:00:00|u|k|" + value + "|1"});
+  clickCell(0, valueColumn);
+  CodeMemo *memo = m_window->field_view;
+  QCOMPARE(memo->document()->blockCount(), 2);
+  memo->selectAll();
+  memo->copy();
+  QCOMPARE(QGuiApplication::clipboard()->text(),
+           QStringLiteral("a\u2029b\u2028\uE000\uFDD0\nc\uFDD1"));
 }
 
 void TestDetailPane::ctrlFFindsInTheMemo() {
