@@ -36,6 +36,23 @@ QString layOutXml(QString text) {
   return text;
 }
 
+// How much of a text the memo needs: every escape and layout step turns at most four
+// characters into one, and a pattern cut at the end is shorter than the slack, so the
+// memo's capacity is filled with exactly the beginning that the whole text would give.
+// No more of the stored text is read or worked on.
+qsizetype neededFor(qsizetype capacity) {
+  constexpr qsizetype slack = 16; // longer than any replaced pattern
+  return 4 * capacity + slack;
+}
+
+// Keeps the first `size` characters of the text when it is longer; true when it was.
+bool keepFirst(QString &text, qsizetype size) {
+  if (text.size() <= size)
+    return false;
+  text.truncate(size);
+  return true;
+}
+
 // The separator of the table of cells, from the first line: ";" when it holds two or
 // more, else "|" when it holds two or more, else none.
 QChar cellSeparator(const QString &firstLine) {
@@ -50,6 +67,8 @@ QChar cellSeparator(const QString &firstLine) {
 
 // Shows the clicked row's key (for the "key_" column) or value (any other column) in the
 // memo, and, when its first line holds separated values, in the table of cells as well.
+// Of a text too long for the memo, the memo and the table show the beginning, and the
+// memo's note says how long the whole is; no work is done on the rest.
 void Tacc_explorer_::tlistCellClick(int) {
   csv_perigrafh->hide();
   Splitter3->setHandleVisible(false);
@@ -58,18 +77,24 @@ void Tacc_explorer_::tlistCellClick(int) {
   const QModelIndex selected = tlist->currentIndex();
   const bool keyColumn =
       selected.isValid() && LogTableModel::columnField(selected.column()) == FieldId::key_;
-  QString text = decodeLineBreaks((keyColumn ? transactionkey : transactionvalue)->AsString());
+  qsizetype storedSize = 0;
+  QString text = decodeLineBreaks(transaction->visibleTextStart(
+      transaction->currentIndex(), keyColumn ? FieldId::key : FieldId::value,
+      neededFor(CodeMemo::plainCapacity), storedSize));
+  bool cut = storedSize > neededFor(CodeMemo::plainCapacity);
 
   field_view->setSyntaxStyles(nullptr);
   if (looksLikeXml(text)) {
-    text = layOutXml(text);
+    cut = keepFirst(text, neededFor(CodeMemo::styledCapacity)) || cut;
+    text = layOutXml(std::move(text));
     field_view->setSyntaxStyles(AdvXMLMemoStyler1);
   }
-  field_view->setText(text);
+  field_view->setText(text, cut ? storedSize : -1);
   field_view->Repaint();
 
   if (isBlank(field_view->Text()))
     return;
+  text.truncate(field_view->ShownSize()); // the table holds what the memo shows
   const QChar separator = cellSeparator(field_view->Line(0));
   if (separator.isNull())
     return;
@@ -89,10 +114,12 @@ void Tacc_explorer_::tlistCellClick(int) {
   Splitter3->setHandleVisible(true);
 }
 
-// Opens the current row's log file with the desktop's program for it.
+// Opens the current row's log file with the desktop's program for it: the file's full
+// path, which the `filename` field may hold cut.
 void Tacc_explorer_::tlistDblClick(QObject *) {
   const QString none;
-  shellOpen(transactionfilename->AsString(), none, none, none, none, none, none, none, none);
+  shellOpen(transaction->visibleFilePath(transaction->currentIndex()), none, none, none, none, none,
+            none, none, none);
 }
 
 void Tacc_explorer_::Action1Execute(QObject *) { AdvMemoFindDialog1->Execute(); }

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -87,8 +88,12 @@ void CellGrid::EndUpdate() {
 
 void CellGrid::ClearAll() {
   m_table->clearContents();
-  for (int column = 0; column < ColCount(); ++column)
-    setCell(column, 0, QString());
+  {
+    const QSignalBlocker quiet(m_table->model());
+    for (int column = 0; column < ColCount(); ++column)
+      setCell(column, 0, QString());
+  }
+  announceCells();
 }
 
 void CellGrid::LoadFromCSV(const QString &text) {
@@ -106,12 +111,16 @@ void CellGrid::LoadFromCSV(const QString &text) {
   m_table->clearContents();
   setColumns(int(widest));
   setRowCount(first + int(rows.size()));
-  if (m_saveFixedRows)
-    for (int column = 0; column < ColCount(); ++column)
-      setCell(column, 0, QString());
-  for (size_t r = 0; r < rows.size(); ++r)
-    for (int column = 0; column < rows[r].size(); ++column)
-      setCell(column, first + int(r), rows[r].at(column));
+  {
+    const QSignalBlocker quiet(m_table->model());
+    if (m_saveFixedRows)
+      for (int column = 0; column < ColCount(); ++column)
+        setCell(column, 0, QString());
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (int column = 0; column < rows[r].size(); ++column)
+        setCell(column, first + int(r), rows[r].at(column));
+  }
+  announceCells();
   EndUpdate();
 }
 
@@ -127,10 +136,14 @@ void CellGrid::InsertRows(int at, int count) {
   // fixed row itself becomes one of the empty rows.
   for (int i = 0; i < count; ++i)
     m_table->insertRow(0);
-  for (int column = 0; column < ColCount(); ++column) {
-    setCell(column, count, Cells(column, 0));
-    setCell(column, 0, QString());
+  {
+    const QSignalBlocker quiet(m_table->model());
+    for (int column = 0; column < ColCount(); ++column) {
+      setCell(column, count, Cells(column, 0));
+      setCell(column, 0, QString());
+    }
   }
+  announceCells();
 }
 
 int CellGrid::RowCount() const { return m_table->rowCount() + 1; }
@@ -150,14 +163,28 @@ QString CellGrid::Cells(int column, int row) const {
 void CellGrid::setColumns(int columns) {
   m_table->setColumnCount(columns);
   // A column without a header item would show its number in the fixed row.
+  const QSignalBlocker quiet(m_table->model());
   for (int column = 0; column < columns; ++column)
     if (!m_table->horizontalHeaderItem(column))
       m_table->setHorizontalHeaderItem(column, new QTableWidgetItem);
 }
 
+void CellGrid::announceCells() {
+  // Cell by cell, the table would announce every change and the views would answer each
+  // one (some microseconds a cell): filled quietly, the cells are announced once.
+  QAbstractItemModel *model = m_table->model();
+  if (ColCount() > 0)
+    emit model->headerDataChanged(Qt::Horizontal, 0, ColCount() - 1);
+  if (ColCount() > 0 && model->rowCount() > 0)
+    emit model->dataChanged(model->index(0, 0),
+                            model->index(model->rowCount() - 1, ColCount() - 1));
+}
+
 void CellGrid::setCell(int column, int row, const QString &text) {
   if (row == 0) {
-    m_table->horizontalHeaderItem(column)->setText(text);
+    // A new item rather than setText on the old one: a changed header item is looked up
+    // among all the header items, which would make filling a wide fixed row quadratic.
+    m_table->setHorizontalHeaderItem(column, new QTableWidgetItem(text));
     return;
   }
   if (QTableWidgetItem *item = m_table->item(row - 1, column))

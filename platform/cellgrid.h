@@ -49,6 +49,8 @@ public:
 private:
   void setColumns(int columns);
   void setCell(int column, int row, const QString &text);
+  // Tells the views that any cell may have changed, after cells were set quietly.
+  void announceCells();
 
   QTableWidget *m_table = nullptr;
   QChar m_delimiter = u',';

@@ -4,15 +4,28 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
+#include <algorithm>
+#include <bitset>
 
 namespace {
 const QColor gutterNumberColour(0x3B, 0x3B, 0x3B);
 const QColor borderColour(0xA3, 0xA3, 0xA3);
 const QColor rightMarginColour(0xE2, 0xE2, 0xE2);
+
+// Characters at which the document starts a new line (or, for the line separator, draws
+// one) although the memo's lines end at CR and LF only: the paragraph separator and the
+// two marks the document keeps for its frames.
+constexpr std::array<char16_t, 4> documentBreaks{0x2028, 0x2029, 0xFDD0, 0xFDD1};
+
+// The private-use area, where the stand-ins for those characters are taken from.
+constexpr char16_t privateFirst = 0xE000;
+constexpr char16_t privateLast = 0xF8FF;
 } // namespace
 
 // The strip left of the text that shows the line numbers; the memo paints it.
@@ -49,6 +62,16 @@ CodeMemo::CodeMemo(QWidget *parent) : QPlainTextEdit(parent) {
 
   m_gutter = new CodeMemoGutter(this);
   setViewportMargins(gutterWidth, 0, 0, 0);
+
+  m_note = new QLabel(this);
+  m_note->setTextFormat(Qt::PlainText);
+  m_note->setAutoFillBackground(true);
+  m_note->setContentsMargins(4, 2, 4, 2);
+  QPalette noteColours = m_note->palette();
+  noteColours.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xC0));
+  noteColours.setColor(QPalette::WindowText, Qt::black);
+  m_note->setPalette(noteColours);
+  m_note->hide();
   connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
     if (dy != 0)
       m_gutter->scroll(0, dy);
@@ -69,8 +92,20 @@ void CodeMemo::setSyntaxStyles(XmlMemoStyler *styler) {
   }
 }
 
-void CodeMemo::setText(const QString &text) {
-  setPlainText(text);
+qsizetype CodeMemo::Capacity() const { return m_styler ? styledCapacity : plainCapacity; }
+
+void CodeMemo::setText(const QString &text, qsizetype wholeSize) {
+  qsizetype shown = std::min(text.size(), Capacity());
+  if (shown < text.size() && shown > 0 && text.at(shown - 1).isHighSurrogate())
+    --shown; // not half a character
+  setPlainText(toDocument(QStringView(text).left(shown)));
+  m_shownSize = shown;
+  const qsizetype whole = std::max(wholeSize, text.size());
+  const QLocale locale;
+  setNote(shown < whole
+              ? tr("Only the first %1 of %2 characters are shown.")
+                    .arg(locale.toString(qlonglong(shown)), locale.toString(qlonglong(whole)))
+              : QString());
   // A styler attached a moment ago would colour the new text only at its later turn:
   // colour it now, so that the text is never shown uncoloured.
   if (m_styler)
@@ -85,12 +120,63 @@ QString CodeMemo::Text() const {
       text += u'\n';
     text += block.text();
   }
-  return text;
+  return fromDocument(std::move(text));
 }
 
 QString CodeMemo::Line(int index) const {
   const QTextBlock block = document()->findBlockByNumber(index);
-  return block.isValid() ? block.text() : QString();
+  return block.isValid() ? fromDocument(block.text()) : QString();
+}
+
+QString CodeMemo::Note() const { return m_note->isHidden() ? QString() : m_note->text(); }
+
+void CodeMemo::setNote(const QString &note) {
+  m_note->setText(note);
+  m_note->setVisible(!note.isEmpty());
+  setViewportMargins(gutterWidth, 0, 0, note.isEmpty() ? 0 : m_note->sizeHint().height());
+  placeChildren();
+}
+
+QString CodeMemo::toDocument(QStringView text) {
+  static_assert(std::tuple_size_v<decltype(m_standIns)> == documentBreaks.size());
+  m_standIns = {};
+  const auto isBreak = [](QChar c) {
+    return std::find(documentBreaks.begin(), documentBreaks.end(), c.unicode()) !=
+           documentBreaks.end();
+  };
+  if (std::none_of(text.begin(), text.end(), isBreak))
+    return text.toString();
+
+  // Stand-ins the text does not hold, so that reading back turns only them into breaks.
+  std::bitset<privateLast - privateFirst + 1> held;
+  for (const QChar c : text)
+    if (c.unicode() >= privateFirst && c.unicode() <= privateLast)
+      held.set(c.unicode() - privateFirst);
+  char16_t candidate = privateFirst;
+  for (QChar &standIn : m_standIns) {
+    while (candidate <= privateLast && held.test(candidate - privateFirst))
+      ++candidate;
+    // A text that holds nearly every private-use character leaves none: the break is
+    // then shown, and read back, as the replacement character.
+    standIn = candidate <= privateLast ? QChar(candidate++) : QChar(QChar::ReplacementCharacter);
+  }
+  QString shown = text.toString();
+  for (QChar &c : shown) {
+    const auto *at = std::find(documentBreaks.begin(), documentBreaks.end(), c.unicode());
+    if (at != documentBreaks.end())
+      c = m_standIns[at - documentBreaks.begin()];
+  }
+  return shown;
+}
+
+QString CodeMemo::fromDocument(QString text) const {
+  if (m_standIns[0].isNull())
+    return text;
+  for (QChar &c : text)
+    for (size_t i = 0; i < m_standIns.size(); ++i)
+      if (c == m_standIns[i] && c != QChar::ReplacementCharacter)
+        c = QChar(documentBreaks[i]);
+  return text;
 }
 
 void CodeMemo::Repaint() {
@@ -100,8 +186,16 @@ void CodeMemo::Repaint() {
 
 void CodeMemo::resizeEvent(QResizeEvent *event) {
   QPlainTextEdit::resizeEvent(event);
+  placeChildren();
+}
+
+void CodeMemo::placeChildren() {
+  // The gutter left of the text, the note under it; both above a horizontal scroll bar.
   const QRect area = contentsRect();
-  m_gutter->setGeometry(area.left(), area.top(), gutterWidth, area.height());
+  const QRect text = viewport()->geometry();
+  m_gutter->setGeometry(area.left(), text.top(), gutterWidth, text.height());
+  m_note->setGeometry(area.left(), text.bottom() + 1, text.right() + 1 - area.left(),
+                      m_note->sizeHint().height());
 }
 
 void CodeMemo::paintEvent(QPaintEvent *event) {
@@ -162,7 +256,8 @@ void CodeMemo::contextMenuEvent(QContextMenuEvent *event) {
 
 QMimeData *CodeMemo::createMimeDataFromSelection() const {
   auto *data = new QMimeData;
-  data->setText(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+  data->setText(
+      fromDocument(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n')));
   return data;
 }
 

@@ -248,6 +248,26 @@ qint64 VirtualTable::visibleDateMs(qsizetype visibleIndex) const {
   return d->rows[d->shownRow(visibleIndex)].dateMs;
 }
 
+QString VirtualTable::visibleFilePath(qsizetype visibleIndex) const {
+  if (visibleIndex < 0 || visibleIndex >= d->shownCount())
+    return QString();
+  return d->texts[d->rows[d->shownRow(visibleIndex)].text].text->path;
+}
+
+QString VirtualTable::visibleTextStart(qsizetype visibleIndex, FieldId id, qsizetype maxLength,
+                                       qsizetype &length) const {
+  length = 0;
+  if (visibleIndex < 0 || visibleIndex >= d->shownCount() ||
+      (id != FieldId::key && id != FieldId::value))
+    return QString();
+  const LogRow &row = d->rows[d->shownRow(visibleIndex)];
+  const StoredText &stored = d->texts[row.text];
+  const LineFields fields = splitLine(lineOf(stored, row));
+  const int k = id == FieldId::key ? 2 : 3;
+  length = fields.length[k];
+  return stored.text->mid(fields.start[k], std::min(length, maxLength));
+}
+
 qsizetype VirtualTable::currentIndex() const { return d->current; }
 
 void VirtualTable::setCurrentIndex(qsizetype visibleIndex) {

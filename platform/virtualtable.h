@@ -73,6 +73,12 @@ public:
   qsizetype visibleCount() const;
   QString visibleText(qsizetype visibleIndex, FieldId id) const;
   qint64 visibleDateMs(qsizetype visibleIndex) const;
+  // The full path of the file a shown row came from: `filename` uncut.
+  QString visibleFilePath(qsizetype visibleIndex) const;
+  // The first `maxLength` code units of a shown row's key or value, and in `length` how
+  // many the field holds: a field of hundreds of megabytes need not be copied whole.
+  QString visibleTextStart(qsizetype visibleIndex, FieldId id, qsizetype maxLength,
+                           qsizetype &length) const;
 
   // The current row, as a visible index; -1 when no row is shown.
   qsizetype currentIndex() const;

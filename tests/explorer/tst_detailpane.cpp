@@ -8,8 +8,12 @@
 #include "virtualtable.h"
 #include "xmlmemostyler.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -44,13 +48,18 @@ private slots:
   void cleanupTestCase();
   void click_data();
   void click();
+  void hugeValuesAreShownInPart_data();
+  void hugeValuesAreShownInPart();
   void onlyAClickUpdatesThePane();
+  void copyingFromTheMemoKeepsEveryCharacter();
   void ctrlFFindsInTheMemo();
+  void doubleClickOpensTheRowsFile_data();
   void doubleClickOpensTheRowsFile();
 
 private:
-  // Puts the given lines (time|user|key|value|line) into the table as one log file's rows.
-  void showRows(const QStringList &lines);
+  // Puts the given lines (time|user|key|value|line) into the table as the rows of one log
+  // file, by default the one in the test's folder.
+  void showRows(const QStringList &lines, const QString &path = {});
   void clickCell(int row, int column);
 
   QTemporaryDir m_dir;
@@ -77,13 +86,13 @@ void TestDetailPane::cleanupTestCase() {
   Tacc_explorer_::setProgramFolder({});
 }
 
-void TestDetailPane::showRows(const QStringList &lines) {
+void TestDetailPane::showRows(const QStringList &lines, const QString &path) {
   VirtualTable *table = m_window->transaction;
   if (!table->Active())
     table->Open();
   table->Clear();
   auto text = std::make_shared<LogText>();
-  text->path = m_logPath;
+  text->path = path.isEmpty() ? m_logPath : path;
   std::vector<LogRow> rows;
   qint64 dateMs = 0;
   for (const QString &line : lines) {
@@ -224,6 +233,15 @@ void TestDetailPane::click_data() {
   QTest::newRow("quotes reach the cells") << "k"
                                           << "\"a;b\";c" << int(valueColumn) << "\"a;b\";c" << false
                                           << Rows{{"", "", ""}, {"\"a", "b\"", "c"}};
+  QTest::newRow("a paragraph separator is no line break")
+      << "k" << QStringLiteral("a;b\u2029c;d") << int(valueColumn) << QStringLiteral("a;b\u2029c;d")
+      << false << Rows{{"", "", ""}, {"a", QStringLiteral("b\u2029c"), "d"}};
+  QTest::newRow("nor are the line separator and frame marks")
+      << "k" << QStringLiteral("a\u2028;\uFDD0;\uFDD1\uE000") << int(valueColumn)
+      << QStringLiteral("a\u2028;\uFDD0;\uFDD1\uE000") << false
+      << Rows{
+             {"", "", ""},
+             {QStringLiteral("a\u2028"), QStringLiteral("\uFDD0"), QStringLiteral("\uFDD1\uE000")}};
   QTest::newRow("a value of spaces") << "k"
                                      << "   " << int(valueColumn) << "   " << false << hidden;
   QTest::newRow("empty value") << "k"
@@ -245,12 +263,77 @@ void TestDetailPane::click() {
   clickCell(1, column);
 
   QCOMPARE(m_window->field_view->Text(), memo);
+  QCOMPARE(m_window->field_view->Note(), QString());
   QCOMPARE(m_window->field_view->SyntaxStyles(), coloured ? m_window->AdvXMLMemoStyler1 : nullptr);
   const bool shown = !cells.isEmpty();
   QCOMPARE(m_window->csv_perigrafh->isVisible(), shown);
   QCOMPARE(m_window->Splitter3->handleVisible(), shown);
   if (shown)
     QCOMPARE(cellsOf(m_window->csv_perigrafh), cells);
+}
+
+void TestDetailPane::hugeValuesAreShownInPart_data() {
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<QString>("memo"); // the memo's lines joined with LF
+  QTest::addColumn<bool>("coloured");
+  QTest::addColumn<bool>("cells"); // the table of cells shows the memo's first line
+
+  const QString plain = QStringLiteral("0123456789").repeated(2'000'000);
+  QTest::newRow("one line of 20 MB")
+      << plain << plain.left(CodeMemo::plainCapacity) << false << false;
+  // Laid out, each element goes on a line of its own.
+  QTest::newRow("5 MB of XML")
+      << QStringLiteral("<a>x</a> ").repeated(600'000)
+      << QStringLiteral("<a>x</a>\n").repeated(600'000).left(CodeMemo::styledCapacity) << true
+      << false;
+  // Four characters to one: still enough to fill the memo.
+  QTest::newRow("XML at its most compressed")
+      << "</>" + QStringLiteral("          <>").repeated(100'000)
+      << ("</>" + QStringLiteral("\n<>").repeated(100'000)).left(CodeMemo::styledCapacity) << true
+      << false;
+  const QString separated = QStringLiteral("cell;").repeated(4'000'000);
+  QTest::newRow("20 MB of separated values")
+      << separated << separated.left(CodeMemo::plainCapacity) << false << true;
+  QTest::newRow("20 MB of escaped lines")
+      << QStringLiteral("line\\+").repeated(3'500'000)
+      << QStringLiteral("line\n").repeated(3'500'000).left(CodeMemo::plainCapacity) << false
+      << false;
+}
+
+void TestDetailPane::hugeValuesAreShownInPart() {
+  QFETCH(QString, value);
+  QFETCH(QString, memo);
+  QFETCH(bool, coloured);
+  QFETCH(bool, cells);
+  showRows({"10:00:00|u|k|" + value + "|1", "10:00:01|u|k|small|2"});
+  QElapsedTimer watchdog;
+  watchdog.start();
+  clickCell(0, valueColumn);
+  QVERIFY2(watchdog.elapsed() < 20'000, "a click on a huge value hangs");
+
+  // What is shown is exactly the beginning, and the note says how long the whole is.
+  const CodeMemo *shown = m_window->field_view;
+  QVERIFY(shown->Text() == memo);
+  QCOMPARE(shown->SyntaxStyles(), coloured ? m_window->AdvXMLMemoStyler1 : nullptr);
+  const QLocale locale;
+  QCOMPARE(shown->Note(), QStringLiteral("Only the first %1 of %2 characters are shown.")
+                              .arg(locale.toString(qlonglong(memo.size())),
+                                   locale.toString(qlonglong(value.size()))));
+  QVERIFY(shown->findChild<QLabel *>()->isVisible());
+
+  QCOMPARE(m_window->csv_perigrafh->isVisible(), cells);
+  if (cells) {
+    const QStringList firstLine = memo.split(u';');
+    QCOMPARE(m_window->csv_perigrafh->ColCount(), firstLine.size());
+    QCOMPARE(m_window->csv_perigrafh->RowCount(), 2);
+    QCOMPARE(m_window->csv_perigrafh->Cells(0, 1), firstLine.first());
+    QCOMPARE(m_window->csv_perigrafh->Cells(firstLine.size() - 1, 1), firstLine.last());
+  }
+
+  // An ordinary value after it is shown whole, without the note.
+  clickCell(1, valueColumn);
+  QCOMPARE(shown->Text(), QStringLiteral("small"));
+  QCOMPARE(shown->Note(), QString());
 }
 
 void TestDetailPane::onlyAClickUpdatesThePane() {
@@ -268,6 +351,18 @@ void TestDetailPane::onlyAClickUpdatesThePane() {
   clickCell(1, valueColumn);
   QCOMPARE(m_window->field_view->Text(), QStringLiteral("plain"));
   QVERIFY(!m_window->csv_perigrafh->isVisible());
+}
+
+void TestDetailPane::copyingFromTheMemoKeepsEveryCharacter() {
+  const QString value = QStringLiteral("a\u2029b\u2028\uE000\uFDD0\\+c\uFDD1");
+  showRows({"10:00:00|u|k|" + value + "|1"});
+  clickCell(0, valueColumn);
+  CodeMemo *memo = m_window->field_view;
+  QCOMPARE(memo->document()->blockCount(), 2);
+  memo->selectAll();
+  memo->copy();
+  QCOMPARE(QGuiApplication::clipboard()->text(),
+           QStringLiteral("a\u2029b\u2028\uE000\uFDD0\nc\uFDD1"));
 }
 
 void TestDetailPane::ctrlFFindsInTheMemo() {
@@ -310,15 +405,26 @@ void TestDetailPane::ctrlFFindsInTheMemo() {
   dialog->close();
 }
 
+void TestDetailPane::doubleClickOpensTheRowsFile_data() {
+  QTest::addColumn<QString>("path"); // under the test's folder; empty: its log file
+  QTest::newRow("a log file") << QString();
+  // Longer than the 500 characters that the `filename` field holds.
+  QTest::newRow("a path of 600 characters")
+      << QString(QStringLiteral("d").repeated(99) + u'/').repeated(6) + "2024_05_06.log";
+}
+
 void TestDetailPane::doubleClickOpensTheRowsFile() {
+  QFETCH(QString, path);
+  const QString file = path.isEmpty() ? m_logPath : m_dir.filePath(path);
+  writeFile(file);
   UrlRecorder recorder;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
-  showRows({"10:00:00|u|k|v|1", "10:00:01|u|k|w|2"});
+  showRows({"10:00:00|u|k|v|1", "10:00:01|u|k|w|2"}, file);
   QTableView *grid = m_window->tlist;
   const QModelIndex second = grid->model()->index(1, userColumn);
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-  QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(m_logPath)});
+  QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(file)});
 }
 
 BRELLIN_TEST_MAIN(TestDetailPane)

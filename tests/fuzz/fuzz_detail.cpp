@@ -8,6 +8,7 @@
 
 #include "brellinview.h"
 #include "cellgrid.h"
+#include "codememo.h"
 #include "kvdtools.h"
 #include "logtext.h"
 #include "virtualtable.h"
@@ -75,6 +76,10 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   grid->setCurrentIndex(index);
   window->tlistCellClick(column);
 
+  // A text too long for the memo is shown in part, never laid out whole.
+  const CodeMemo *memo = window->field_view;
+  if (memo->ShownSize() > memo->Capacity())
+    fuzz::fail("the memo took more than it lays out at once");
   const CellGrid *cells = window->csv_perigrafh;
   if (cells->isVisible()) {
     if (cells->RowCount() < 2)

@@ -1,6 +1,7 @@
 #include "cellgrid.h"
 #include "testsupport.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -42,6 +43,7 @@ private slots:
   void clearAllEmptiesTheFixedRowToo();
   void rowCountKeepsTheFixedRow();
   void repaintsOnceAtTheOutermostEndUpdate();
+  void aWideLineLoadsWhole();
 };
 
 void TestCellGrid::design() {
@@ -172,6 +174,35 @@ void TestCellGrid::repaintsOnceAtTheOutermostEndUpdate() {
   QVERIFY(grid.table()->updatesEnabled());
   grid.EndUpdate(); // one too many changes nothing
   QVERIFY(grid.table()->updatesEnabled());
+}
+
+void TestCellGrid::aWideLineLoadsWhole() {
+  // Cell by cell work that grows with the columns already there would take minutes here.
+  constexpr int cells = 300'000;
+  QStringList fields;
+  for (int i = 0; i < cells; ++i)
+    fields << QString::number(i);
+  QElapsedTimer watchdog;
+  watchdog.start();
+
+  CellGrid grid;
+  grid.BeginUpdate();
+  grid.ClearAll();
+  load(grid, u';', fields.join(u';') + QStringLiteral("\nlast"));
+  grid.InsertRows(0, 1);
+  grid.EndUpdate();
+  grid.ClearAll();
+  load(grid, u';', fields.join(u';'));
+  grid.InsertRows(0, 1);
+
+  QVERIFY2(watchdog.elapsed() < 20'000, "loading one wide line hangs");
+  QCOMPARE(grid.ColCount(), cells);
+  QCOMPARE(grid.RowCount(), 2);
+  for (const int column : {0, 1, cells / 2, cells - 1}) {
+    QCOMPARE(grid.Cells(column, 0), QString());
+    QCOMPARE(grid.Cells(column, 1), QString::number(column));
+  }
+  QCOMPARE(grid.table()->model()->headerData(cells - 1, Qt::Horizontal).toString(), QString());
 }
 
 BRELLIN_TEST_MAIN(TestCellGrid)
