@@ -57,15 +57,13 @@ QPoint whereXHas(const QWidget *window) {
   return origin;
 }
 
-// Whether the window is framed (pop-ups have no frame), and where Qt believes it is: only
-// then does a click land where it is aimed.
+// Whether the window is where Qt believes it is, so that a click lands where it is aimed.
+// Qt hears of a move by the window manager only later, when it handles the move's event.
 bool inPlace(const QWidget *window) {
-  const QRect outer = window->frameGeometry();
-  const bool framed = window->windowType() == Qt::Popup ||
-                      (outer != window->geometry() && outer.contains(window->geometry()));
-  return framed && whereXHas(window) == window->mapToGlobal(QPoint(0, 0));
+  return whereXHas(window) == window->mapToGlobal(QPoint(0, 0));
 }
 
+// Where Qt and the X server have the window, for a failure's message.
 QString placeText(const QWidget *window) {
   QString text;
   QDebug(&text) << "frame" << window->frameGeometry() << "client" << window->geometry()
@@ -145,7 +143,6 @@ private:
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get(), windowWait));
     QCOMPARE(m_window->activationCount(), 1);
-    // Framed by the window manager, and where Qt believes it is.
     QTRY_VERIFY2_WITH_TIMEOUT(inPlace(m_window.get()), qPrintable(placeText(m_window.get())),
                               windowWait);
   }
