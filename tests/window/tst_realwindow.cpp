@@ -196,8 +196,14 @@ private slots:
   void presetPickedWithTheMouse() {
     startWindow(m_empty, false);
     showWindow();
+    if (QTest::currentTestFailed())
+      return;
 
     pickPreset(0); // "Always"
+
+    if (QTest::currentTestFailed())
+
+      return;
     QCOMPARE(m_window->date_from->Date(), day(2000, 1, 1));
     QCOMPARE(m_window->date_to->Date(), today());
     QCOMPARE(m_window->activationCount(), 1);
@@ -208,6 +214,10 @@ private slots:
     QTRY_COMPARE(m_window->date_from->Date(), day(2000, 1, 2));
 
     pickPreset(0);
+
+    if (QTest::currentTestFailed())
+
+      return;
     QCOMPARE(m_window->date_from->Date(), day(2000, 1, 1));
     QCOMPARE(m_window->comb->currentIndex(), 0);
     QCOMPARE(m_window->activationCount(), 1);
@@ -216,6 +226,8 @@ private slots:
   void datePickedInTheCalendar() {
     startWindow(m_empty, false);
     showWindow();
+    if (QTest::currentTestFailed())
+      return;
     DatePicker *picker = m_window->date_from;
     QVERIFY(clickAt(picker, QPoint(picker->width() - 6, picker->height() / 2)));
     QCalendarWidget *calendar = picker->calendarWidget();
@@ -243,6 +255,8 @@ private slots:
   void popupsClosedWithEscape() {
     startWindow(m_empty, false);
     showWindow();
+    if (QTest::currentTestFailed())
+      return;
     m_window->date_to->setDate(day(2024, 2, 10));
     m_window->auto_search->setChecked(true);
 
@@ -283,6 +297,9 @@ private slots:
   void findDialogClosed() {
     startWindow(m_empty, false);
     showWindow();
+    if (QTest::currentTestFailed())
+      return;
+    m_window->date_from->setDate(day(2024, 2, 1));
     m_window->date_to->setDate(day(2024, 2, 10));
 
     QWidget *memo = m_window->field_view->viewport();
@@ -295,6 +312,7 @@ private slots:
     QVERIFY(pressKeys(QStringLiteral("Escape")));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->activationCount(), 2, windowWait);
     QVERIFY(!m_window->AdvMemoFindDialog1->isVisible());
+    QCOMPARE(m_window->date_from->Date(), storedFrom);
     QCOMPARE(m_window->date_to->Date(), storedTo);
   }
 
@@ -338,6 +356,10 @@ private slots:
     });
 
     showWindow();
+
+    if (QTest::currentTestFailed())
+
+      return;
     QVERIFY(looked);
     QVERIFY(exposed);
     QVERIFY(panelShown);
@@ -354,7 +376,11 @@ private slots:
   void closedByTheWindowManager() {
     startWindow(m_empty, false);
     showWindow();
+    if (QTest::currentTestFailed())
+      return;
     pickPreset(2); // "Yesterday"
+    if (QTest::currentTestFailed())
+      return;
     const QString yesterday =
         QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
 
@@ -370,6 +396,8 @@ private slots:
   void tabThroughTheTopBar() {
     startWindow(m_empty, false);
     showWindow();
+    if (QTest::currentTestFailed())
+      return;
     const QList<QWidget *> bar{m_window->date_from, m_window->date_to, m_window->comb,
                                m_window->search_text, m_window->go_search};
     QVERIFY(clickAt(bar.first(), QPoint(6, bar.first()->height() / 2)));
