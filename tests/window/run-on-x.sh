@@ -3,7 +3,7 @@
 # xcb platform, so that pop-ups, focus changes and painting happen as on a desktop.
 # Usage: run-on-x.sh PROGRAM [ARGS...]
 set -euo pipefail
-for tool in Xvfb openbox xdotool xprop; do
+for tool in Xvfb openbox xdotool xprop xwininfo; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is missing: run scripts/install-deps.sh" >&2
     exit 1
