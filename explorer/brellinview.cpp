@@ -10,12 +10,14 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QWindow>
 
 #include <functional>
@@ -45,6 +47,13 @@ void runHandler(const std::function<void()> &handler) {
   runReported(handler);
 }
 
+// Whether the window manager has framed the window. While it is still putting its frame
+// together the frame may be reported smaller than the window.
+bool frameKnown(const QWidget *window) {
+  const QRect outer = window->frameGeometry();
+  return outer != window->geometry() && outer.contains(window->geometry());
+}
+
 // Under a window manager the frame is known only once the window has been framed, after
 // its first showing; the centring at that showing could only use the client size. This
 // centres the window once more by its outer size when the frame turns up. The centring is
@@ -62,7 +71,7 @@ protected:
     const QEvent::Type type = event->type();
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose ||
          type == QEvent::WindowStateChange) &&
-        m_window->isVisible() && m_window->frameGeometry() != m_window->geometry()) {
+        m_window->isVisible() && frameKnown(m_window)) {
       watched->removeEventFilter(this);
       QMetaObject::invokeMethod(
           this,
@@ -79,6 +88,27 @@ protected:
 private:
   QWidget *m_window;
   std::function<void()> m_centre;
+};
+
+// Calls back once the watched window is exposed.
+class ExposureWatch : public QObject {
+public:
+  ExposureWatch(QWindow *window, std::function<void()> exposed)
+      : m_window(window), m_exposed(std::move(exposed)) {
+    window->installEventFilter(this);
+  }
+  ~ExposureWatch() override { m_window->removeEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Expose && m_window->isExposed())
+      m_exposed();
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QWindow *m_window;
+  std::function<void()> m_exposed;
 };
 
 // The character a key press types, as the filter box's key handler receives it: Enter is
@@ -109,6 +139,16 @@ const QWindow *topLevelOf(const QWindow *window) {
     window = window->parent(QWindow::ExcludeTransients);
   return window;
 }
+
+// A form is a window or dialog in its own right. Drop-down lists, calendars, menus and tool
+// tips are windows too, but they belong to the control that opened them.
+bool isForm(const QWindow *window) {
+  const Qt::WindowType type = window->type();
+  return type == Qt::Window || type == Qt::Dialog;
+}
+
+// How long the first showing waits for the window system to put the window on screen.
+constexpr int firstExposureWaitMs = 5000;
 
 } // namespace
 
@@ -146,8 +186,9 @@ void Tacc_explorer_::wireEvents() {
           [this] { runHandler([this] { go_searchClick(go_search); }); });
   connect(DirectoryListBoxEx1, &DirectoryListBox::changed, this,
           [this] { runHandler([this] { DirectoryListBoxEx1Change(DirectoryListBoxEx1); }); });
-  connect(comb, &QComboBox::currentIndexChanged, this,
-          [this] { runHandler([this] { combChange(comb); }); });
+  // Every pick by the user is a change, the item already shown included; setting the box
+  // from code is none.
+  connect(comb, &QComboBox::activated, this, [this] { runHandler([this] { combChange(comb); }); });
   // A click makes the clicked row the table's current row before the handler reads it.
   connect(tlist, &QTableView::clicked, this, [this](const QModelIndex &index) {
     runHandler([this, index] {
@@ -184,8 +225,29 @@ void Tacc_explorer_::setVisible(bool visible) {
   QMainWindow::setVisible(visible);
   if (firstShowing && m_shownOnce) {
     m_focusWasOnOtherForm = false;
+    paintOnScreen();
     activate();
   }
+}
+
+// The first activation may load for long without giving the event loop a turn, and the
+// waiting panel and the progress bar must show that load: the window is put on screen and
+// painted first. Meanwhile only what the window system sends is handled; the user's input
+// waits until the activation has run.
+void Tacc_explorer_::paintOnScreen() {
+  QWindow *handle = windowHandle();
+  if (!handle || isMinimized())
+    return;
+  if (!handle->isExposed()) {
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(firstExposureWaitMs);
+    ExposureWatch watch(handle, [&loop] { loop.quit(); });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  repaint();
 }
 
 void Tacc_explorer_::showEvent(QShowEvent *event) {
@@ -193,7 +255,7 @@ void Tacc_explorer_::showEvent(QShowEvent *event) {
   if (!m_shownOnce) {
     m_shownOnce = true;
     centreOnDesktop();
-    if (windowHandle() && frameGeometry() == geometry())
+    if (windowHandle() && !frameKnown(this))
       new CentreWhenFramed(this, [this] { centreOnDesktop(); });
   }
 }
@@ -204,8 +266,9 @@ void Tacc_explorer_::closeEvent(QCloseEvent *event) {
 }
 
 // The window is activated anew when the focus comes back to it from another form of this
-// program that was not shown modally. Switching to another application and back, and the
-// return from a modal dialog, are no activation.
+// program that was not shown modally. Switching to another application and back, the
+// return from a modal dialog, and a drop-down list, calendar or menu closing, are no
+// activation.
 void Tacc_explorer_::focusWindowChanged(QWindow *window) {
   if (!m_shownOnce || !window)
     return; // another application has the focus
@@ -214,7 +277,7 @@ void Tacc_explorer_::focusWindowChanged(QWindow *window) {
     m_focusWasOnOtherForm = false;
     if (cameBack)
       activate();
-  } else {
+  } else if (isForm(window)) {
     m_focusWasOnOtherForm = window->modality() == Qt::NonModal;
   }
 }

@@ -150,6 +150,7 @@ private:
   void attachGridModel();
   void followTableCurrent(qsizetype visibleIndex);
   void focusWindowChanged(QWindow *window);
+  void paintOnScreen();
   void activate();
 
   QString cur;

@@ -156,13 +156,9 @@ void Tacc_explorer_::FormCreate(QObject *) {
 
   SettingsFile settings(cur + QStringLiteral("settings.ini"), readFailure,
                         m_settingsFailureReported);
-  const QString pos = settings.read(QStringLiteral("pos"), QString());
-  try {
-    coordinatesVARdecode(this, pos, 800, 600);
-  } catch (const ConversionError &) {
-    // A damaged position centres the default size, as the first run does.
-    coordinatesVARdecode(this, QString(), 800, 600);
-  }
+  // A field that is no number ends the decoding with its conversion error, which the
+  // window's creation reports before it goes on; the fields before it stay applied.
+  coordinatesVARdecode(this, settings.read(QStringLiteral("pos"), QString()), 800, 600);
 }
 
 void Tacc_explorer_::FormActivate(QObject *) {

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build and the tests need, when missing. The tests include
+# the real window on a private X server (Xvfb) under a window manager (openbox), driven with
+# xdotool; x11-utils gives xprop and xwininfo.
 #   --fuzz    adds clang and its sanitizer runtimes, for tests/fuzz/run.sh
-#   --window  adds Xvfb, xdotool and ImageMagick, for looking at the real window headless
+#   --window  adds ImageMagick, for taking screenshots of the real window
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev libxkbcommon-dev
-  fonts-dejavu-core)
+  fonts-dejavu-core xvfb xauth openbox xdotool x11-utils)
 for option in "$@"; do
   case $option in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-  --window) packages+=(xvfb xauth xdotool imagemagick) ;;
+  --window) packages+=(imagemagick) ;;
   *) echo "usage: $0 [--fuzz] [--window]" >&2 && exit 2 ;;
   esac
 done

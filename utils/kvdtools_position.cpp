@@ -16,7 +16,13 @@
 
 namespace {
 
-bool frameKnown(const QWidget *w) { return w->frameGeometry() != w->geometry(); }
+// The frame is known once the window manager has framed the window. While it is still
+// putting its frame together the frame may be reported smaller than the window; that is no
+// frame to size by.
+bool frameKnown(const QWidget *w) {
+  const QRect outer = w->frameGeometry();
+  return outer != w->geometry() && outer.contains(w->geometry());
+}
 
 // Under a window manager the frame is known only once the window has been shown and
 // framed: an outer size given before lands on the client area, and the window would grow

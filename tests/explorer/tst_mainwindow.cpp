@@ -584,6 +584,29 @@ private slots:
     QCOMPARE(m_window->activationCount(), 2);
   }
 
+  // Only a form, a window or dialog in its own right, is another form: the focus coming back
+  // from a drop-down list, calendar, menu or tool tip is no activation.
+  void activationComesFromFormsOnly_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("activations");
+    QTest::newRow("window") << int(Qt::Window) << 1;
+    QTest::newRow("dialog") << int(Qt::Dialog) << 1;
+    QTest::newRow("pop-up") << int(Qt::Popup) << 0;
+    QTest::newRow("tool tip") << int(Qt::ToolTip) << 0;
+  }
+
+  void activationComesFromFormsOnly() {
+    QFETCH(int, kind);
+    QFETCH(int, activations);
+    startWindow();
+    const int before = m_window->activationCount();
+    QWidget other(m_window.get(), Qt::WindowType(kind));
+    other.winId(); // its window exists; it never takes the focus for real
+    emit qGuiApp->focusWindowChanged(other.windowHandle());
+    emit qGuiApp->focusWindowChanged(m_window->windowHandle());
+    QCOMPARE(m_window->activationCount(), before + activations);
+  }
+
   // The folder tree: the path from the root down, indented, then the sub-folders; a single
   // click on a line makes that folder current and runs the change handler once.
   void folderTree() {
@@ -778,7 +801,7 @@ private slots:
 
     // "Auto search" ticked: the preset's handler clicks "Refresh", which fails.
     m_window->auto_search->setChecked(true);
-    m_window->comb->setCurrentIndex(1);
+    pickFromList(m_window->comb, 1);
     QCOMPARE(reports.messages.size(), 2);
     QCOMPARE(m_window->date_to->DateTime() - m_window->date_to->Date(), 86'399'000);
 

@@ -54,8 +54,7 @@ class TestPresets : public QObject {
   void choose(int index) {
     m_window->date_from->setDateTime(day(QStringLiteral("1999-05-05")) + afternoon);
     m_window->date_to->setDateTime(day(QStringLiteral("1999-06-06")) + afternoon);
-    m_window->comb->setCurrentIndex(-1);
-    m_window->comb->setCurrentIndex(index);
+    pickFromList(m_window->comb, index);
   }
 
 private slots:
@@ -256,6 +255,29 @@ private slots:
     if (refreshes)
       QCOMPARE(seenFrom.first(), day(QStringLiteral("2024-12-01")));
     QCOMPARE(m_window->date_to->DateTime(), day(QStringLiteral("2024-12-31")) + endOfDay);
+  }
+
+  // Every pick by the user applies its preset, the item already shown included; setting the
+  // box from code applies nothing.
+  void everyPickIsAChange() {
+    appclock::setFixedNow(day(QStringLiteral("2025-01-15")) + afternoon);
+    m_window->auto_search->setChecked(true);
+    QSignalSpy refreshes(m_window->go_search, &QPushButton::clicked);
+
+    m_window->date_from->setDateTime(day(QStringLiteral("1999-05-05")) + afternoon);
+    m_window->comb->setCurrentIndex(1); // "Today"
+    QCOMPARE(m_window->date_from->DateTime(), day(QStringLiteral("1999-05-05")) + afternoon);
+    QCOMPARE(refreshes.count(), 0);
+
+    choose(1); // the item shown
+    QCOMPARE(m_window->date_from->DateTime(), day(QStringLiteral("2025-01-15")));
+    QCOMPARE(refreshes.count(), 1);
+
+    m_window->date_from->setDate(day(QStringLiteral("2025-01-03"))); // changed by hand
+    pickFromList(m_window->comb, 1);
+    QCOMPARE(m_window->date_from->DateTime(), day(QStringLiteral("2025-01-15")));
+    QCOMPARE(m_window->comb->currentIndex(), 1);
+    QCOMPARE(refreshes.count(), 2);
   }
 
   // No choice (the list's text blank) leaves everything as it was.

@@ -283,13 +283,12 @@ private slots:
   // A value that does not convert takes its key's default; the keys after it still apply,
   // and nothing is reported.
   void damagedValuesTakeTheirDefaults() {
-    writeSettings({"[General]", "pos=1  abc", "AutoSearch=maybe", "current_dir=-1",
-                   "date_from=2025-01-02", "date_to=20/01/2025", "splitter=wide", "bsplitter=120",
-                   "csplitter=99999999999", "Directory=" + m_elsewhere});
+    writeSettings({"[General]", "AutoSearch=maybe", "current_dir=-1", "date_from=2025-01-02",
+                   "date_to=20/01/2025", "splitter=wide", "bsplitter=120", "csplitter=99999999999",
+                   "Directory=" + m_elsewhere});
     ReportRecorder reports;
     startProgram();
     QVERIFY2(reports.messages.isEmpty(), qPrintable(reports.messages.join(u'\n')));
-    QCOMPARE(m_window->width(), 800); // centred at the default size
     QVERIFY(m_window->auto_search->isChecked());
     QVERIFY(m_window->current_dir->isChecked());
     QCOMPARE(m_window->date_from->Date(), day(2025, 1, 15));
@@ -303,6 +302,32 @@ private slots:
     QCOMPARE(stored("AutoSearch"), QStringLiteral("-1"));
     QCOMPARE(stored("date_from"), QStringLiteral("15/01/2025"));
     QCOMPARE(stored("splitter"), QStringLiteral("200"));
+  }
+
+  // A stored position with a field that is no number is reported; the fields before it stay
+  // applied, and the window is still created, shown and restored.
+  void damagedPositionIsReported_data() {
+    QTest::addColumn<QString>("pos");
+    QTest::addColumn<int>("width"); // of the outer window, after the first showing
+    QTest::addColumn<QString>("message");
+    QTest::newRow("height") << "1  100   50  640  abc0" << 640
+                            << "'  abc' is not a valid integer value";
+    QTest::newRow("cut short") << "1  100   50  640" << 640 << "'' is not a valid integer value";
+  }
+
+  void damagedPositionIsReported() {
+    QFETCH(QString, pos);
+    QFETCH(int, width);
+    QFETCH(QString, message);
+    writeSettings({"[General]", "pos=" + pos, "AutoSearch=0", "current_dir=-1"});
+    ReportRecorder reports;
+    startProgram();
+    QCOMPARE(reports.messages, QStringList{message});
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->frameGeometry().width(), width);
+    QVERIFY(m_window->current_dir->isChecked()); // the activation ran in full
+    closeProgram();
+    QCOMPARE(stored("pos").size(), 22);
   }
 
   // A settings file that cannot be read or written is reported once in the program's life,
@@ -349,7 +374,7 @@ private slots:
     startProgram();
     QCOMPARE(m_window->date_from->Date(), day(2025, 1, 3));
     m_window->date_from->setDate(day(2024, 6, 1));
-    m_window->comb->setCurrentIndex(8); // "Last year"
+    pickFromList(m_window->comb, 8); // "Last year"
     QCOMPARE(m_window->date_to->Date(), day(2024, 12, 31));
 
     activateAgain();

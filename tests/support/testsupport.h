@@ -55,3 +55,8 @@ public slots:
   }
 
 #include "appexceptions.h"
+
+class QComboBox;
+// Picks an item of the box's list as the user does: the list opened, the item made current
+// and Enter pressed. The box's activation fires also for the item already shown.
+void pickFromList(QComboBox *box, int index);
