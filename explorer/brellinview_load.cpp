@@ -118,7 +118,7 @@ void Tacc_explorer_::go_searchClick(QObject *) {
     // The finder keeps its previous folder when the new one is gone; loading that one would
     // show another folder's logs under this folder's name.
     if (fileFinder->Path() != withDelimiter || !QFileInfo(folder).isDir())
-      throw FileOpenError(QStringLiteral("Folder \"%1\" does not exist").arg(folder));
+      throw FileOpenError(QStringLiteral("Folder \"%1\" does not exist").arg(quotedValue(folder)));
     const QStringList files = fileFinder->SearchForFiles();
 
     qint32 counter = 0;

@@ -8,6 +8,7 @@
 #include "datepicker.h"
 #include "datetimetext.h"
 #include "directorylistbox.h"
+#include "errors.h"
 #include "kvdtools.h"
 #include "virtualtable.h"
 #include "waitpanel.h"
@@ -253,6 +254,21 @@ private slots:
     const QString value = m_window->transaction->visibleText(0, FieldId::value);
     QCOMPARE(value.size(), 50 * 1024 * 1024);
     QCOMPARE(m_window->transaction->visibleText(0, FieldId::key), QStringLiteral("key"));
+    verifyRefreshEnded();
+  }
+
+  // The message quotes the start of a huge first field, not 20 MB of it.
+  void timeThatDoesNotReadInA20MBField() {
+    writeFile(log("2022_11_14.log"), "10:00|a\r\n25" + QByteArray(20 * 1024 * 1024, 'x'));
+    pointAt(logs());
+
+    ReportRecorder reports;
+    m_window->go_search->click();
+
+    const QString quoted = QStringLiteral("14/11/2022 25") + QString(quotedValueMax - 13, u'x');
+    QCOMPARE(reports.messages,
+             QStringList(QStringLiteral("'%1…' is not a valid date and time").arg(quoted)));
+    QCOMPARE(m_window->transaction->RecordCount(), 1);
     verifyRefreshEnded();
   }
 
