@@ -3,6 +3,7 @@
 #include "brellinview.h"
 
 #include "BWFileFinder.h"
+#include "availablememory.h"
 #include "codepage.h"
 #include "datepicker.h"
 #include "defaultlogfolder.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -63,11 +65,17 @@ struct RefreshPlan {
   std::vector<bool> read;       // by listed file, up to the failing name
   std::exception_ptr nameError; // the failing name's conversion error, if any
   qint64 inRangeBytes = 0;      // the sizes of the files in range
+  qint64 largestBytes = 0;      // the size of the largest of them
 };
 
 // Fewer bytes than a log line takes on average, so that the rows of the files in range
 // rarely outgrow the room set aside for them from the files' sizes.
 constexpr qint64 bytesPerRowAtLeast = 48;
+
+// Memory a row takes besides its text: its record in the table, its place in the date order
+// and in the merge's scratch while the order is made, and its section of the grid's row
+// header.
+constexpr qint64 memoryPerRow = sizeof(LogRow) + 3 * sizeof(quint32) + 8;
 
 RefreshPlan planRefresh(const QStringList &files, qint64 from, qint64 to,
                         const FormatSettings &fs) {
@@ -83,11 +91,73 @@ RefreshPlan planRefresh(const QStringList &files, qint64 from, qint64 to,
     const bool inRange = from <= date.dateTimeMs && date.dateTimeMs <= to;
     plan.read.push_back(inRange);
     if (inRange) {
-      plan.inRangeBytes += QFileInfo(path).size();
+      const qint64 size = QFileInfo(path).size();
+      plan.inRangeBytes += size;
+      plan.largestBytes = qMax(plan.largestBytes, size);
       plan.inRange.push_back({path, std::move(date)});
     }
   }
   return plan;
+}
+
+// What loading the files in range takes: their texts (a byte of a file is a byte of text in a
+// single-byte code page and in UTF-16, and up to two in UTF-8 beyond ASCII) and their rows,
+// and while a file is handed over its rows are held twice, by the reader and by the table.
+qint64 memoryToLoad(const RefreshPlan &plan) {
+  const auto rowsIn = [](qint64 bytes) {
+    return (bytes + bytesPerRowAtLeast - 1) / bytesPerRowAtLeast;
+  };
+  return plan.inRangeBytes + rowsIn(plan.inRangeBytes) * memoryPerRow +
+         rowsIn(plan.largestBytes) * qint64(sizeof(LogRow));
+}
+
+// Refuses, before anything is read, a load that would run out of memory.
+void checkMemoryFor(const RefreshPlan &plan) {
+  const qint64 needed = memoryToLoad(plan);
+  const qint64 available = availablememory::bytes();
+  if (needed > available)
+    throw PlatformError(
+        QStringLiteral("Not enough memory to load the logs in range: %1 of logs need about %2, "
+                       "and %3 is available.")
+            .arg(dataSizeText(plan.inRangeBytes), dataSizeText(needed), dataSizeText(available)));
+}
+
+// Address space held while rows are posted for what showing them takes at the end: the date
+// order, the merge's scratch and the grid's row header. Near an address-space limit the
+// posting could otherwise take the last of it, and a failure would leave rows that the grid,
+// which cannot survive a failed allocation, could not show; released, it makes that room. It
+// is never written, so it takes no memory.
+class RoomToShow {
+public:
+  // Room for `rows` rows in all; throws std::bad_alloc, having released the room it held.
+  void growFor(qint64 rows) {
+    const size_t wanted = size_t(reserveFixed + rows * memoryPerRow);
+    if (wanted <= m_bytes)
+      return;
+    release();
+    m_room = ::operator new(wanted);
+    m_bytes = wanted;
+  }
+
+  void release() {
+    ::operator delete(m_room);
+    m_room = nullptr;
+    m_bytes = 0;
+  }
+
+  ~RoomToShow() { release(); }
+
+private:
+  // The message box and the repainting of the window after a failure.
+  static constexpr qint64 reserveFixed = 16 * 1024 * 1024;
+  void *m_room = nullptr;
+  size_t m_bytes = 0;
+};
+
+QString outOfMemoryText(qsizetype rowsShown) {
+  return QStringLiteral("Not enough memory to load the logs in range: loading stopped after "
+                        "%1 rows, which are shown.")
+      .arg(rowsShown);
 }
 
 } // namespace
@@ -104,6 +174,23 @@ void Tacc_explorer_::go_searchClick(QObject *) {
 
   showWaitPanel(pw, this, pb, 0, 0, 0, false);
   bool detached = false;
+  RoomToShow room;
+  // The rows posted so far are shown, the counter and the bar stay as they are.
+  const auto endFailedRefresh = [&] {
+    room.release();
+    bool shown = true;
+    if (detached) {
+      try {
+        transaction->EnableControls();
+      } catch (const std::bad_alloc &) {
+        // Even the date order does not fit: the rows go, so that the grid shows none.
+        transaction->Clear();
+        shown = false;
+      }
+    }
+    showWaitPanel(pw, this, pb, 1, 0, 0, true);
+    return shown;
+  };
   try {
     // The filter in force stays in force on the new rows, although the box is emptied.
     search_text->clear();
@@ -125,11 +212,15 @@ void Tacc_explorer_::go_searchClick(QObject *) {
     FileProgress progress(ProgressBar, files.size());
     const FormatSettings &fs = formatSettings();
     RefreshPlan plan = planRefresh(files, date_from->Date(), date_to->Date(), fs);
+    // The table was emptied above, so the memory of the last refresh's rows counts as free.
+    checkMemoryFor(plan);
     transaction->reserveRows(plan.inRangeBytes / bytesPerRowAtLeast);
+    room.growFor(0);
     LogLoader loader(std::move(plan.inRange), fs, ansiCodePage());
     for (const bool read : plan.read) {
       if (read) {
         const LogFileContents &contents = loader.takeNext();
+        room.growFor(counter + qint64(contents.rows.size()));
         if (contents.text)
           transaction->addText(contents.text);
         // The rows before a line that does not read are posted; that line is abandoned.
@@ -143,14 +234,18 @@ void Tacc_explorer_::go_searchClick(QObject *) {
     if (plan.nameError)
       std::rethrow_exception(plan.nameError);
 
+    room.release();
     count_files->setText(QString::number(counter));
     detached = false;
     transaction->EnableControls();
+  } catch (const std::bad_alloc &) {
+    // Running out of memory ends the refresh like any failure, with words a person reads.
+    if (!endFailedRefresh())
+      throw PlatformError(QStringLiteral("Not enough memory to load the logs in range, nor "
+                                         "to show the rows loaded before."));
+    throw PlatformError(outOfMemoryText(transaction->RecordCount()));
   } catch (...) {
-    // The rows posted so far are shown, the counter and the bar stay as they are.
-    if (detached)
-      transaction->EnableControls();
-    showWaitPanel(pw, this, pb, 1, 0, 0, true);
+    endFailedRefresh();
     throw;
   }
   showWaitPanel(pw, this, pb, 1, 0, 0, true);

@@ -20,9 +20,32 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+namespace {
+
+// While above 0, every allocation through operator new of at least this many bytes fails:
+// the tests' stand-in for a memory that runs out, on whichever thread meets it.
+std::atomic<size_t> failAllocationsFrom{0};
+
+} // namespace
+
+void *operator new(size_t size) {
+  const size_t from = failAllocationsFrom.load();
+  if (from > 0 && size >= from)
+    throw std::bad_alloc();
+  if (void *p = std::malloc(size ? size : 1))
+    return p;
+  throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -254,6 +277,40 @@ private slots:
     const QString value = m_window->transaction->visibleText(0, FieldId::value);
     QCOMPARE(value.size(), 50 * 1024 * 1024);
     QCOMPARE(m_window->transaction->visibleText(0, FieldId::key), QStringLiteral("key"));
+    verifyRefreshEnded();
+  }
+
+  // Memory that runs out midway ends the refresh like any failure: a message a person reads,
+  // the rows posted before shown, the panel gone and the cursor back.
+  void memoryRunsOutWhileLoading_data() {
+    QTest::addColumn<size_t>("failFrom");
+    // A million lines: the reader, on a worker, sets aside about 25 MB for their rows; the
+    // window, before it posts them, about 48 MB of room to show them.
+    QTest::newRow("on a worker") << size_t(20'000'000);
+    QTest::newRow("on the window's thread") << size_t(30'000'000);
+  }
+
+  void memoryRunsOutWhileLoading() {
+    QFETCH(size_t, failFrom);
+    writeFile(log("2022_11_14.log"), "10:00|a\r\n11:00|b");
+    QByteArray many;
+    for (int i = 0; i < 1'000'000; ++i)
+      many += "12:00|c\n";
+    writeFile(log("x/2022_11_14.log"), many);
+    pointAt(logs());
+    const QString counter = m_window->count_files->text();
+
+    ReportRecorder reports;
+    failAllocationsFrom = failFrom;
+    m_window->go_search->click();
+    failAllocationsFrom = 0;
+
+    QCOMPARE(reports.messages,
+             QStringList(QStringLiteral("Not enough memory to load the logs in range: loading "
+                                        "stopped after 2 rows, which are shown.")));
+    QCOMPARE(shownFiles(), QStringList(2, QStringLiteral("2022_11_14.log")));
+    QCOMPARE(m_window->tlist->model()->rowCount(), 2);
+    QCOMPARE(m_window->count_files->text(), counter);
     verifyRefreshEnded();
   }
 

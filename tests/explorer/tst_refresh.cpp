@@ -2,6 +2,7 @@
 #include "testsupport.h"
 
 #include "BWFileFinder.h"
+#include "availablememory.h"
 #include "brellinview.h"
 #include "codepage.h"
 #include "datepicker.h"
@@ -188,6 +189,7 @@ private slots:
   }
 
   void cleanup() {
+    availablememory::useSystem();
     m_window.reset();
     m_logs.reset();
   }
@@ -409,6 +411,48 @@ private slots:
     QCOMPARE(reports.messages.size(), 1);
     QCOMPARE(m_window->ProgressBar->value(), 1);
     QCOMPARE(m_window->transaction->RecordCount(), 2);
+  }
+
+  // A load that will not fit in the memory left is refused before any file is read, so the
+  // line that does not read is never met; the last refresh's rows are gone, and the
+  // counter keeps its value.
+  void loadThatDoesNotFitIsRefused_data() {
+    QTest::addColumn<qint64>("available");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("none") << qint64(0) << true;
+    QTest::newRow("the logs' size") << qint64(16 + 9) << true;
+    QTest::newRow("plenty") << (qint64(1) << 30) << false;
+  }
+
+  void loadThatDoesNotFitIsRefused() {
+    QFETCH(qint64, available);
+    QFETCH(bool, refused);
+    writeFile(logs(), QStringLiteral("2022_11_14.log"), "10:00|a\r\n11:00|b");
+    pointAt(logs(), day(2022, 11, 14), day(2022, 11, 14));
+    m_window->go_search->click();
+    QCOMPARE(m_window->count_files->text(), QStringLiteral("2"));
+
+    writeFile(logs(), QStringLiteral("x/2022_11_14.log"), "99:00|c\r\n");
+    availablememory::setFixed(available);
+    ReportRecorder reports;
+    m_window->go_search->click();
+
+    QCOMPARE(reports.messages.size(), 1);
+    if (refused) {
+      const QString message = reports.messages[0];
+      const QString start =
+          QStringLiteral("Not enough memory to load the logs in range: %1 of logs need about ")
+              .arg(dataSizeText(16 + 9));
+      const QString end = QStringLiteral(", and %1 is available.").arg(dataSizeText(available));
+      QVERIFY2(message.startsWith(start) && message.endsWith(end), qPrintable(message));
+      QCOMPARE(m_window->transaction->RecordCount(), 0);
+    } else {
+      QCOMPARE(reports.messages[0],
+               QStringLiteral("'14/11/2022 99:00' is not a valid date and time"));
+      QCOMPARE(m_window->transaction->RecordCount(), 2);
+    }
+    QCOMPARE(m_window->count_files->text(), QStringLiteral("2"));
+    verifyRefreshEnded();
   }
 
   void numbersRunOnAcrossFiles() {
