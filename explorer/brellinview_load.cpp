@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 
 #include <exception>
 #include <new>
@@ -123,15 +124,16 @@ void checkMemoryFor(const RefreshPlan &plan) {
 }
 
 // Address space held while rows are posted for what showing them takes at the end: the date
-// order, the merge's scratch and the grid's row header. Near an address-space limit the
-// posting could otherwise take the last of it, and a failure would leave rows that the grid,
-// which cannot survive a failed allocation, could not show; released, it makes that room. It
-// is never written, so it takes no memory.
+// order, the merge's scratch, the threads that make the order, and the grid's row header.
+// Near an address-space limit the posting could otherwise take the last of it, and then the
+// grid, which cannot survive a failed allocation, could not show the rows, and a thread pool
+// whose thread cannot start loses its task and waits for ever; released, it makes that
+// room. It is never written, so it takes no memory.
 class RoomToShow {
 public:
   // Room for `rows` rows in all; throws std::bad_alloc, having released the room it held.
   void growFor(qint64 rows) {
-    const size_t wanted = size_t(reserveFixed + rows * memoryPerRow);
+    const size_t wanted = size_t(fixedBytes() + rows * memoryPerRow);
     if (wanted <= m_bytes)
       return;
     release();
@@ -148,13 +150,19 @@ public:
   ~RoomToShow() { release(); }
 
 private:
-  // The message box and the repainting of the window after a failure.
-  static constexpr qint64 reserveFixed = 16 * 1024 * 1024;
+  // The usual stack of each worker thread, and the message box and the repainting of the
+  // window after a failure.
+  static qint64 fixedBytes() {
+    constexpr qint64 megabyte = 1024 * 1024;
+    return QThread::idealThreadCount() * 8 * megabyte + 16 * megabyte;
+  }
   void *m_room = nullptr;
   size_t m_bytes = 0;
 };
 
 QString outOfMemoryText(qsizetype rowsShown) {
+  if (rowsShown == 0)
+    return QStringLiteral("Not enough memory to load the logs in range: no row could be loaded.");
   return QStringLiteral("Not enough memory to load the logs in range: loading stopped after "
                         "%1 rows, which are shown.")
       .arg(rowsShown);
@@ -215,8 +223,9 @@ void Tacc_explorer_::go_searchClick(QObject *) {
     // The table was emptied above, so the memory of the last refresh's rows counts as free.
     checkMemoryFor(plan);
     transaction->reserveRows(plan.inRangeBytes / bytesPerRowAtLeast);
-    room.growFor(0);
+    // The loader's threads start first: a thread that cannot start would lose its file.
     LogLoader loader(std::move(plan.inRange), fs, ansiCodePage());
+    room.growFor(0);
     for (const bool read : plan.read) {
       if (read) {
         const LogFileContents &contents = loader.takeNext();

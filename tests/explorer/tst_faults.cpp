@@ -27,18 +27,21 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <thread>
 
 namespace {
 
-// While above 0, every allocation through operator new of at least this many bytes fails:
-// the tests' stand-in for a memory that runs out, on whichever thread meets it.
-std::atomic<size_t> failAllocationsFrom{0};
+// While set, an allocation through operator new of a size for which it returns true fails:
+// the tests' stand-in for a memory that runs out.
+std::atomic<bool (*)(size_t)> failAllocation{nullptr};
+
+// Where memory runs out in a refresh.
+enum RunsOut { OnWorker, OnWindowFirst, OnWindowAfterRows };
 
 } // namespace
 
 void *operator new(size_t size) {
-  const size_t from = failAllocationsFrom.load();
-  if (from > 0 && size >= from)
+  if (const auto fail = failAllocation.load(); fail && fail(size))
     throw std::bad_alloc();
   if (void *p = std::malloc(size ? size : 1))
     return p;
@@ -281,17 +284,24 @@ private slots:
   }
 
   // Memory that runs out midway ends the refresh like any failure: a message a person reads,
-  // the rows posted before shown, the panel gone and the cursor back.
+  // the rows posted before shown, the panel gone and the cursor back. The second file's
+  // million lines take tens of megabytes of rows, which its reader (a worker) or the window,
+  // as it posts them, cannot get.
   void memoryRunsOutWhileLoading_data() {
-    QTest::addColumn<size_t>("failFrom");
-    // A million lines: the reader, on a worker, sets aside about 25 MB for their rows; the
-    // window, before it posts them, about 48 MB of room to show them.
-    QTest::newRow("on a worker") << size_t(20'000'000);
-    QTest::newRow("on the window's thread") << size_t(30'000'000);
+    QTest::addColumn<int>("where");
+    QTest::addColumn<QString>("message");
+    const QString after = QStringLiteral("Not enough memory to load the logs in range: loading "
+                                         "stopped after 2 rows, which are shown.");
+    QTest::newRow("on a worker") << int(OnWorker) << after;
+    QTest::newRow("on the window's thread, rows posted") << int(OnWindowAfterRows) << after;
+    QTest::newRow("on the window's thread, from the start")
+        << int(OnWindowFirst)
+        << QStringLiteral("Not enough memory to load the logs in range: no row could be loaded.");
   }
 
   void memoryRunsOutWhileLoading() {
-    QFETCH(size_t, failFrom);
+    QFETCH(int, where);
+    QFETCH(QString, message);
     writeFile(log("2022_11_14.log"), "10:00|a\r\n11:00|b");
     QByteArray many;
     for (int i = 0; i < 1'000'000; ++i)
@@ -300,16 +310,32 @@ private slots:
     pointAt(logs());
     const QString counter = m_window->count_files->text();
 
+    static std::thread::id windowThread;
+    static const VirtualTable *table;
+    windowThread = std::this_thread::get_id();
+    table = m_window->transaction;
+    constexpr size_t big = 16'000'000;
     ReportRecorder reports;
-    failAllocationsFrom = failFrom;
+    if (where == OnWorker)
+      failAllocation = [](size_t size) {
+        return size >= big && std::this_thread::get_id() != windowThread;
+      };
+    else if (where == OnWindowFirst)
+      failAllocation = [](size_t size) {
+        return size >= big && std::this_thread::get_id() == windowThread;
+      };
+    else
+      failAllocation = [](size_t size) {
+        return size >= big && std::this_thread::get_id() == windowThread &&
+               table->RecordCount() > 0;
+      };
     m_window->go_search->click();
-    failAllocationsFrom = 0;
+    failAllocation = nullptr;
 
-    QCOMPARE(reports.messages,
-             QStringList(QStringLiteral("Not enough memory to load the logs in range: loading "
-                                        "stopped after 2 rows, which are shown.")));
-    QCOMPARE(shownFiles(), QStringList(2, QStringLiteral("2022_11_14.log")));
-    QCOMPARE(m_window->tlist->model()->rowCount(), 2);
+    QCOMPARE(reports.messages, QStringList(message));
+    const int rows = where == OnWindowFirst ? 0 : 2;
+    QCOMPARE(shownFiles(), QStringList(rows, QStringLiteral("2022_11_14.log")));
+    QCOMPARE(m_window->tlist->model()->rowCount(), rows);
     QCOMPARE(m_window->count_files->text(), counter);
     verifyRefreshEnded();
   }
