@@ -40,15 +40,21 @@ enum RunsOut { OnWorker, OnWindowFirst, OnWindowAfterRows };
 
 } // namespace
 
-void *operator new(size_t size) {
+// Every form of single-object new and delete is replaced, so that each allocation is freed
+// by its own kind (the array forms stay as they are, in pairs of their own).
+void *operator new(size_t size, const std::nothrow_t &) noexcept {
   if (const auto fail = failAllocation.load(); fail && fail(size))
-    throw std::bad_alloc();
-  if (void *p = std::malloc(size ? size : 1))
+    return nullptr;
+  return std::malloc(size ? size : 1);
+}
+void *operator new(size_t size) {
+  if (void *p = operator new(size, std::nothrow))
     return p;
   throw std::bad_alloc();
 }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, size_t) noexcept { std::free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace {
 
