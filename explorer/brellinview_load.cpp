@@ -183,19 +183,23 @@ void Tacc_explorer_::go_searchClick(QObject *) {
   showWaitPanel(pw, this, pb, 0, 0, 0, false);
   bool detached = false;
   RoomToShow room;
+  // Re-attaches the grid. When even the date order of the rows does not fit, the rows go, so
+  // that the grid and the table agree on showing none.
+  const auto reattach = [&] {
+    try {
+      transaction->EnableControls();
+      return true;
+    } catch (const std::bad_alloc &) {
+      transaction->Clear();
+      return false;
+    }
+  };
+  const QString notShown = QStringLiteral(
+      "Not enough memory to load the logs in range, nor to show the rows loaded before.");
   // The rows posted so far are shown, the counter and the bar stay as they are.
   const auto endFailedRefresh = [&] {
     room.release();
-    bool shown = true;
-    if (detached) {
-      try {
-        transaction->EnableControls();
-      } catch (const std::bad_alloc &) {
-        // Even the date order does not fit: the rows go, so that the grid shows none.
-        transaction->Clear();
-        shown = false;
-      }
-    }
+    const bool shown = !detached || reattach();
     showWaitPanel(pw, this, pb, 1, 0, 0, true);
     return shown;
   };
@@ -244,14 +248,14 @@ void Tacc_explorer_::go_searchClick(QObject *) {
       std::rethrow_exception(plan.nameError);
 
     room.release();
-    count_files->setText(QString::number(counter));
     detached = false;
-    transaction->EnableControls();
+    if (!reattach())
+      throw PlatformError(notShown);
+    count_files->setText(QString::number(counter));
   } catch (const std::bad_alloc &) {
     // Running out of memory ends the refresh like any failure, with words a person reads.
     if (!endFailedRefresh())
-      throw PlatformError(QStringLiteral("Not enough memory to load the logs in range, nor "
-                                         "to show the rows loaded before."));
+      throw PlatformError(notShown);
     throw PlatformError(outOfMemoryText(transaction->RecordCount()));
   } catch (...) {
     endFailedRefresh();

@@ -36,7 +36,7 @@ namespace {
 std::atomic<bool (*)(size_t)> failAllocation{nullptr};
 
 // Where memory runs out in a refresh.
-enum RunsOut { OnWorker, OnWindowFirst, OnWindowAfterRows };
+enum RunsOut { OnWorker, OnWindowFirst, OnWindowAfterRows, OnWindowOrdering };
 
 } // namespace
 
@@ -303,6 +303,11 @@ private slots:
     QTest::newRow("on the window's thread, from the start")
         << int(OnWindowFirst)
         << QStringLiteral("Not enough memory to load the logs in range: no row could be loaded.");
+    // All rows posted, but not even their date order fits as the grid is re-attached.
+    QTest::newRow("ordering the rows to show them")
+        << int(OnWindowOrdering)
+        << QStringLiteral("Not enough memory to load the logs in range, nor to show the rows "
+                          "loaded before.");
   }
 
   void memoryRunsOutWhileLoading() {
@@ -330,16 +335,21 @@ private slots:
       failAllocation = [](size_t size) {
         return size >= big && std::this_thread::get_id() == windowThread;
       };
-    else
+    else if (where == OnWindowAfterRows)
       failAllocation = [](size_t size) {
         return size >= big && std::this_thread::get_id() == windowThread &&
                table->RecordCount() > 0;
+      };
+    else
+      failAllocation = [](size_t size) {
+        return size >= 1'000'000 && std::this_thread::get_id() == windowThread &&
+               table->RecordCount() > 0 && !table->ControlsDisabled();
       };
     m_window->go_search->click();
     failAllocation = nullptr;
 
     QCOMPARE(reports.messages, QStringList(message));
-    const int rows = where == OnWindowFirst ? 0 : 2;
+    const int rows = where == OnWindowFirst || where == OnWindowOrdering ? 0 : 2;
     QCOMPARE(shownFiles(), QStringList(rows, QStringLiteral("2022_11_14.log")));
     QCOMPARE(m_window->tlist->model()->rowCount(), rows);
     QCOMPARE(m_window->count_files->text(), counter);
