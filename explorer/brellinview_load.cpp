@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -136,9 +137,12 @@ public:
     const size_t wanted = size_t(fixedBytes() + rows * memoryPerRow);
     if (wanted <= m_bytes)
       return;
+    // By a quarter at least: mapping and unmapping the room for every file would slow the
+    // refresh noticeably.
+    const size_t bytes = std::max(wanted, m_bytes + m_bytes / 4);
     release();
-    m_room = ::operator new(wanted);
-    m_bytes = wanted;
+    m_room = ::operator new(bytes);
+    m_bytes = bytes;
   }
 
   void release() {
