@@ -154,11 +154,12 @@ public:
   ~RoomToShow() { release(); }
 
 private:
-  // The usual stack of each worker thread, and the message box and the repainting of the
-  // window after a failure.
+  // Each thread that makes the order takes address space for its stack and, at its first
+  // allocation, for a heap of the C library's allocator (8 MB and 64 MB on Linux); then there
+  // are the message box and the repainting of the window after a failure.
   static qint64 fixedBytes() {
     constexpr qint64 megabyte = 1024 * 1024;
-    return QThread::idealThreadCount() * 8 * megabyte + 16 * megabyte;
+    return QThread::idealThreadCount() * (8 + 64) * megabyte + 16 * megabyte;
   }
   void *m_room = nullptr;
   size_t m_bytes = 0;
