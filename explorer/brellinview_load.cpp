@@ -134,21 +134,20 @@ class RoomToShow {
 public:
   // Room for `rows` rows in all; throws std::bad_alloc, having released the room it held.
   void growFor(qint64 rows) {
-    const size_t wanted = size_t(fixedBytes() + rows * memoryPerRow);
-    if (wanted <= m_bytes)
+    if (m_room && rows <= m_rows)
       return;
-    // By a quarter at least: mapping and unmapping the room for every file would slow the
-    // refresh noticeably.
-    const size_t bytes = std::max(wanted, m_bytes + m_bytes / 4);
+    // Room for a quarter more rows at least: mapping and unmapping the room for every file
+    // would slow the refresh noticeably.
+    const qint64 capacity = std::max(rows, m_rows + m_rows / 4);
     release();
-    m_room = ::operator new(bytes);
-    m_bytes = bytes;
+    m_room = ::operator new(size_t(fixedBytes() + capacity * memoryPerRow));
+    m_rows = capacity;
   }
 
   void release() {
     ::operator delete(m_room);
     m_room = nullptr;
-    m_bytes = 0;
+    m_rows = 0;
   }
 
   ~RoomToShow() { release(); }
@@ -162,7 +161,7 @@ private:
     return QThread::idealThreadCount() * (8 + 64) * megabyte + 16 * megabyte;
   }
   void *m_room = nullptr;
-  size_t m_bytes = 0;
+  qint64 m_rows = 0; // the rows the room is for
 };
 
 QString outOfMemoryText(qsizetype rowsShown) {
