@@ -102,26 +102,19 @@ RefreshPlan planRefresh(const QStringList &files, qint64 from, qint64 to,
   return plan;
 }
 
+// At most the rows of a text of `bytes`, as far as a memory estimate goes.
+qint64 rowsIn(qint64 bytes) { return (bytes + bytesPerRowAtLeast - 1) / bytesPerRowAtLeast; }
+
+// The address space a worker thread takes: its stack and, at its first allocation, a heap of
+// the C library's allocator (8 MB and 64 MB on Linux).
+constexpr qint64 addressSpacePerThread = qint64(8 + 64) * 1024 * 1024;
+
 // What loading the files in range takes: their texts (a byte of a file is a byte of text in a
 // single-byte code page and in UTF-16, and up to two in UTF-8 beyond ASCII) and their rows,
 // and while a file is handed over its rows are held twice, by the reader and by the table.
 qint64 memoryToLoad(const RefreshPlan &plan) {
-  const auto rowsIn = [](qint64 bytes) {
-    return (bytes + bytesPerRowAtLeast - 1) / bytesPerRowAtLeast;
-  };
   return plan.inRangeBytes + rowsIn(plan.inRangeBytes) * memoryPerRow +
          rowsIn(plan.largestBytes) * qint64(sizeof(LogRow));
-}
-
-// Refuses, before anything is read, a load that would run out of memory.
-void checkMemoryFor(const RefreshPlan &plan) {
-  const qint64 needed = memoryToLoad(plan);
-  const qint64 available = availablememory::bytes();
-  if (needed > available)
-    throw PlatformError(
-        QStringLiteral("Not enough memory to load the logs in range: %1 of logs need about %2, "
-                       "and %3 is available.")
-            .arg(dataSizeText(plan.inRangeBytes), dataSizeText(needed), dataSizeText(available)));
 }
 
 // Address space held while rows are posted for what showing them takes at the end: the date
@@ -140,7 +133,7 @@ public:
     // would slow the refresh noticeably.
     const qint64 capacity = std::max(rows, m_rows + m_rows / 4);
     release();
-    m_room = ::operator new(size_t(fixedBytes() + capacity * memoryPerRow));
+    m_room = ::operator new(size_t(bytesFor(capacity)));
     m_rows = capacity;
   }
 
@@ -152,17 +145,38 @@ public:
 
   ~RoomToShow() { release(); }
 
-private:
-  // Each thread that makes the order takes address space for its stack and, at its first
-  // allocation, for a heap of the C library's allocator (8 MB and 64 MB on Linux); then there
-  // are the message box and the repainting of the window after a failure.
-  static qint64 fixedBytes() {
-    constexpr qint64 megabyte = 1024 * 1024;
-    return QThread::idealThreadCount() * (8 + 64) * megabyte + 16 * megabyte;
+  // Each thread that makes the order takes its address space, and then there are the message
+  // box and the repainting of the window after a failure.
+  static qint64 bytesFor(qint64 rows) {
+    return QThread::idealThreadCount() * addressSpacePerThread + 16 * 1024 * 1024 +
+           rows * memoryPerRow;
   }
+
+private:
   void *m_room = nullptr;
   qint64 m_rows = 0; // the rows the room is for
 };
+
+// Address space loading takes besides its memory: the room to show the rows, held while
+// they are posted, and the loader's threads.
+qint64 addressSpaceToLoad(const RefreshPlan &plan) {
+  return memoryToLoad(plan) + RoomToShow::bytesFor(rowsIn(plan.inRangeBytes)) +
+         QThread::idealThreadCount() * addressSpacePerThread;
+}
+
+// Refuses, before anything is read, a load that would run out of memory or address space.
+void checkMemoryFor(const RefreshPlan &plan) {
+  const auto refuse = [&](const char *what, qint64 needed, qint64 available) {
+    if (needed > available)
+      throw PlatformError(
+          QStringLiteral("Not enough %1 to load the logs in range: %2 of logs need about %3, "
+                         "and %4 is available.")
+              .arg(QLatin1String(what), dataSizeText(plan.inRangeBytes), dataSizeText(needed),
+                   dataSizeText(available)));
+  };
+  refuse("memory", memoryToLoad(plan), availablememory::bytes());
+  refuse("address space", addressSpaceToLoad(plan), availablememory::addressSpace());
+}
 
 QString outOfMemoryText(qsizetype rowsShown) {
   if (rowsShown == 0)

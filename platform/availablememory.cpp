@@ -20,7 +20,9 @@ constexpr qint64 unlimited = std::numeric_limits<qint64>::max();
 // A limit this high is a control group's way of writing "none".
 constexpr qint64 noLimitAbove = qint64(1) << 60;
 
-std::atomic<qint64> fixedBytes{-1};
+std::atomic<bool> fixed{false};
+std::atomic<qint64> fixedBytes{0};
+std::atomic<qint64> fixedAddressSpace{0};
 
 QByteArray contentsOf(const QString &path) {
   QFile file(path);
@@ -80,6 +82,13 @@ qint64 systemBytes() {
     room = *available * 1024;
   room = std::min(room, controlGroupRoom(contentsOf(QStringLiteral("/proc/self/cgroup")),
                                          QStringLiteral("/sys/fs/cgroup")));
+#endif
+  return room;
+}
+
+qint64 systemAddressSpace() {
+  qint64 room = unlimited;
+#ifdef __linux__
   const QByteArray status = contentsOf(QStringLiteral("/proc/self/status"));
   room = std::min(room, limitRoom(RLIMIT_AS, valueOf(status, "VmSize:").value_or(0) * 1024));
   room = std::min(room, limitRoom(RLIMIT_DATA, valueOf(status, "VmData:").value_or(0) * 1024));
@@ -112,14 +121,17 @@ qint64 controlGroupRoom(const QByteArray &groups, const QString &root) {
   return room;
 }
 
-qint64 bytes() {
-  const qint64 fixed = fixedBytes.load();
-  return fixed >= 0 ? fixed : systemBytes();
+qint64 bytes() { return fixed.load() ? fixedBytes.load() : systemBytes(); }
+
+qint64 addressSpace() { return fixed.load() ? fixedAddressSpace.load() : systemAddressSpace(); }
+
+void setFixed(qint64 bytes, qint64 addressSpace) {
+  fixedBytes.store(std::max<qint64>(bytes, 0));
+  fixedAddressSpace.store(std::max<qint64>(addressSpace, 0));
+  fixed.store(true);
 }
 
-void setFixed(qint64 bytes) { fixedBytes.store(std::max<qint64>(bytes, 0)); }
-
-void useSystem() { fixedBytes.store(-1); }
+void useSystem() { fixed.store(false); }
 
 } // namespace availablememory
 

@@ -27,10 +27,12 @@ private slots:
   void cleanup() { availablememory::useSystem(); }
 
   void fixedFigureStandsUntilTheSystemsIsAskedFor() {
-    availablememory::setFixed(12345);
+    availablememory::setFixed(12345, 678);
     QCOMPARE(availablememory::bytes(), qint64(12345));
+    QCOMPARE(availablememory::addressSpace(), qint64(678));
     availablememory::useSystem();
     QVERIFY(availablememory::bytes() > 12345);
+    QVERIFY(availablememory::addressSpace() > 678);
   }
 
   // A limit on the process counts only for the room it leaves beyond what is mapped already.
@@ -54,7 +56,7 @@ private slots:
     if (before.rlim_max != RLIM_INFINITY && limited.rlim_cur > before.rlim_max)
       QSKIP("The hard limit leaves no room for the test's");
     QVERIFY(setrlimit(resource, &limited) == 0);
-    const qint64 available = availablememory::bytes();
+    const qint64 available = availablememory::addressSpace();
     QVERIFY(setrlimit(resource, &before) == 0);
     // What the process maps may move a little between the two readings.
     QVERIFY2(available <= room && available > room / 2, qPrintable(QString::number(available)));
