@@ -225,7 +225,7 @@ qint64 strToDate(const QString &text, const FormatSettings &fs) {
   const bool read = scanDate(text, pos, fs.dateOrder, fs.dateSeparator, date);
   skipBlanks(text, pos);
   if (!read || pos != text.size())
-    throw ConversionError(QStringLiteral("'%1' is not a valid date").arg(text));
+    throw ConversionError(QStringLiteral("'%1' is not a valid date").arg(quotedValue(text)));
   return date;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <exception>
 
 // The failures the platform reports. Each carries the user-facing message; handlers let
@@ -17,6 +18,12 @@ private:
   QString m_message;
   QByteArray m_utf8;
 };
+
+// A value as a message quotes it: whole when it is short, otherwise its first
+// `quotedValueMax` characters and "…". A message quoting a 20 MB field would take minutes
+// and gigabytes to lay out, and no one reads past the start.
+constexpr qsizetype quotedValueMax = 200;
+QString quotedValue(QStringView value);
 
 // A text that is not a valid date, time or number.
 class ConversionError : public PlatformError {

@@ -158,14 +158,28 @@ int openPath(const QString &path, int flags) {
   }
 }
 
-bool isDirectory(const QString &path) {
+namespace {
+
+// What the system knows of `path`, following links; false when it cannot tell.
+bool statPath(const QString &path, struct stat &info) {
   const int fd = openPath(path, O_PATH);
   if (fd < 0)
     return false;
-  struct stat info;
-  const bool folder = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  const bool known = fstat(fd, &info) == 0;
   close(fd);
-  return folder;
+  return known;
+}
+
+} // namespace
+
+bool isDirectory(const QString &path) {
+  struct stat info;
+  return statPath(path, info) && S_ISDIR(info.st_mode);
+}
+
+qint64 regularFileSize(const QString &path) {
+  struct stat info;
+  return statPath(path, info) && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
 }
 
 } // namespace filenames

@@ -24,4 +24,7 @@ int openPath(const QString &path, int flags);
 // Whether `path` names a folder, or a link that leads to one.
 bool isDirectory(const QString &path);
 
+// The size of the regular file `path` names; 0 for anything else or when it cannot be told.
+qint64 regularFileSize(const QString &path);
+
 } // namespace filenames

@@ -153,7 +153,7 @@ template <typename Text> bool readTime(const Text &text, const FormatSettings &f
 }
 
 [[noreturn]] void failDateTime(const QString &text) {
-  throw ConversionError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+  throw ConversionError(QStringLiteral("'%1' is not a valid date and time").arg(quotedValue(text)));
 }
 
 bool isBlank(QStringView text) {
@@ -197,7 +197,11 @@ qint64 readLogDateTime(const LogDate &date, QStringView field1, const FormatSett
     const QString timeText = date.text.mid(date.timeStart) + u' ' + field1.toString();
     read = readTimeOfDay(timeText, fs, time);
   }
-  if (!read)
-    failDateTime(date.text + u' ' + field1.toString());
+  if (!read) {
+    // Only as much of the field as the message quotes is copied, however long it is.
+    QString text = date.text + u' ';
+    text += field1.first(qMin(field1.size(), quotedValueMax + 1));
+    failDateTime(text);
+  }
   return date.dayMs + time;
 }

@@ -6,7 +6,8 @@
 
 int strToInt(const QString &text) {
   const auto fail = [&text]() -> int {
-    throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throw ConversionError(
+        QStringLiteral("'%1' is not a valid integer value").arg(quotedValue(text)));
   };
 
   qsizetype i = 0;

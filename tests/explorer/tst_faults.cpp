@@ -8,6 +8,7 @@
 #include "datepicker.h"
 #include "datetimetext.h"
 #include "directorylistbox.h"
+#include "errors.h"
 #include "kvdtools.h"
 #include "virtualtable.h"
 #include "waitpanel.h"
@@ -19,9 +20,41 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <thread>
+
+namespace {
+
+// While set, an allocation through operator new of a size for which it returns true fails:
+// the tests' stand-in for a memory that runs out.
+std::atomic<bool (*)(size_t)> failAllocation{nullptr};
+
+// Where memory runs out in a refresh.
+enum RunsOut { OnWorker, OnWindowFirst, OnWindowAfterRows, OnWindowOrdering };
+
+} // namespace
+
+// Every form of single-object new and delete is replaced, so that each allocation is freed
+// by its own kind (the array forms stay as they are, in pairs of their own).
+void *operator new(size_t size, const std::nothrow_t &) noexcept {
+  if (const auto fail = failAllocation.load(); fail && fail(size))
+    return nullptr;
+  return std::malloc(size ? size : 1);
+}
+void *operator new(size_t size) {
+  if (void *p = operator new(size, std::nothrow))
+    return p;
+  throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, size_t) noexcept { std::free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace {
 
@@ -253,6 +286,88 @@ private slots:
     const QString value = m_window->transaction->visibleText(0, FieldId::value);
     QCOMPARE(value.size(), 50 * 1024 * 1024);
     QCOMPARE(m_window->transaction->visibleText(0, FieldId::key), QStringLiteral("key"));
+    verifyRefreshEnded();
+  }
+
+  // Memory that runs out midway ends the refresh like any failure: a message a person reads,
+  // the rows posted before shown, the panel gone and the cursor back. The second file's
+  // million lines take tens of megabytes of rows, which its reader (a worker) or the window,
+  // as it posts them, cannot get.
+  void memoryRunsOutWhileLoading_data() {
+    QTest::addColumn<int>("where");
+    QTest::addColumn<QString>("message");
+    const QString after = QStringLiteral("Not enough memory to load the logs in range: loading "
+                                         "stopped after 2 rows, which are shown.");
+    QTest::newRow("on a worker") << int(OnWorker) << after;
+    QTest::newRow("on the window's thread, rows posted") << int(OnWindowAfterRows) << after;
+    QTest::newRow("on the window's thread, from the start")
+        << int(OnWindowFirst)
+        << QStringLiteral("Not enough memory to load the logs in range: no row could be loaded.");
+    // All rows posted, but not even their date order fits as the grid is re-attached.
+    QTest::newRow("ordering the rows to show them")
+        << int(OnWindowOrdering)
+        << QStringLiteral("Not enough memory to load the logs in range, nor to show the rows "
+                          "loaded before.");
+  }
+
+  void memoryRunsOutWhileLoading() {
+    QFETCH(int, where);
+    QFETCH(QString, message);
+    writeFile(log("2022_11_14.log"), "10:00|a\r\n11:00|b");
+    QByteArray many;
+    for (int i = 0; i < 1'000'000; ++i)
+      many += "12:00|c\n";
+    writeFile(log("x/2022_11_14.log"), many);
+    pointAt(logs());
+    const QString counter = m_window->count_files->text();
+
+    static std::thread::id windowThread;
+    static const VirtualTable *table;
+    windowThread = std::this_thread::get_id();
+    table = m_window->transaction;
+    constexpr size_t big = 16'000'000;
+    ReportRecorder reports;
+    if (where == OnWorker)
+      failAllocation = [](size_t size) {
+        return size >= big && std::this_thread::get_id() != windowThread;
+      };
+    else if (where == OnWindowFirst)
+      failAllocation = [](size_t size) {
+        return size >= big && std::this_thread::get_id() == windowThread;
+      };
+    else if (where == OnWindowAfterRows)
+      failAllocation = [](size_t size) {
+        return size >= big && std::this_thread::get_id() == windowThread &&
+               table->RecordCount() > 0;
+      };
+    else
+      failAllocation = [](size_t size) {
+        return size >= 1'000'000 && std::this_thread::get_id() == windowThread &&
+               table->RecordCount() > 0 && !table->ControlsDisabled();
+      };
+    m_window->go_search->click();
+    failAllocation = nullptr;
+
+    QCOMPARE(reports.messages, QStringList(message));
+    const int rows = where == OnWindowFirst || where == OnWindowOrdering ? 0 : 2;
+    QCOMPARE(shownFiles(), QStringList(rows, QStringLiteral("2022_11_14.log")));
+    QCOMPARE(m_window->tlist->model()->rowCount(), rows);
+    QCOMPARE(m_window->count_files->text(), counter);
+    verifyRefreshEnded();
+  }
+
+  // The message quotes the start of a huge first field, not 20 MB of it.
+  void timeThatDoesNotReadInA20MBField() {
+    writeFile(log("2022_11_14.log"), "10:00|a\r\n25" + QByteArray(20 * 1024 * 1024, 'x'));
+    pointAt(logs());
+
+    ReportRecorder reports;
+    m_window->go_search->click();
+
+    const QString quoted = QStringLiteral("14/11/2022 25") + QString(quotedValueMax - 13, u'x');
+    QCOMPARE(reports.messages,
+             QStringList(QStringLiteral("'%1…' is not a valid date and time").arg(quoted)));
+    QCOMPARE(m_window->transaction->RecordCount(), 1);
     verifyRefreshEnded();
   }
 

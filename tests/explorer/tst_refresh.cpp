@@ -2,6 +2,7 @@
 #include "testsupport.h"
 
 #include "BWFileFinder.h"
+#include "availablememory.h"
 #include "brellinview.h"
 #include "codepage.h"
 #include "datepicker.h"
@@ -188,6 +189,7 @@ private slots:
   }
 
   void cleanup() {
+    availablememory::useSystem();
     m_window.reset();
     m_logs.reset();
   }
@@ -409,6 +411,53 @@ private slots:
     QCOMPARE(reports.messages.size(), 1);
     QCOMPARE(m_window->ProgressBar->value(), 1);
     QCOMPARE(m_window->transaction->RecordCount(), 2);
+  }
+
+  // A load that will not fit in the memory or the address space left is refused before any
+  // file is read, so the line that does not read is never met; the last refresh's rows are
+  // gone, and the counter keeps its value.
+  void loadThatDoesNotFitIsRefused_data() {
+    QTest::addColumn<qint64>("memory");
+    QTest::addColumn<qint64>("addressSpace");
+    QTest::addColumn<QString>("shortOf"); // of what, or empty when the load goes ahead
+    const qint64 plenty = qint64(1) << 40;
+    QTest::newRow("no memory") << qint64(0) << plenty << "memory";
+    QTest::newRow("memory of the logs' size") << qint64(16 + 9) << plenty << "memory";
+    QTest::newRow("address space of the logs' size") << plenty << qint64(16 + 9) << "address space";
+    QTest::newRow("plenty") << plenty << plenty << "";
+  }
+
+  void loadThatDoesNotFitIsRefused() {
+    QFETCH(qint64, memory);
+    QFETCH(qint64, addressSpace);
+    QFETCH(QString, shortOf);
+    writeFile(logs(), QStringLiteral("2022_11_14.log"), "10:00|a\r\n11:00|b");
+    pointAt(logs(), day(2022, 11, 14), day(2022, 11, 14));
+    m_window->go_search->click();
+    QCOMPARE(m_window->count_files->text(), QStringLiteral("2"));
+
+    writeFile(logs(), QStringLiteral("x/2022_11_14.log"), "99:00|c\r\n");
+    availablememory::setFixed(memory, addressSpace);
+    ReportRecorder reports;
+    m_window->go_search->click();
+
+    QCOMPARE(reports.messages.size(), 1);
+    if (!shortOf.isEmpty()) {
+      const QString message = reports.messages[0];
+      const QString start =
+          QStringLiteral("Not enough %1 to load the logs in range: %2 of logs need about ")
+              .arg(shortOf, dataSizeText(16 + 9));
+      const qint64 available = shortOf == u"memory" ? memory : addressSpace;
+      const QString end = QStringLiteral(", and %1 is available.").arg(dataSizeText(available));
+      QVERIFY2(message.startsWith(start) && message.endsWith(end), qPrintable(message));
+      QCOMPARE(m_window->transaction->RecordCount(), 0);
+    } else {
+      QCOMPARE(reports.messages[0],
+               QStringLiteral("'14/11/2022 99:00' is not a valid date and time"));
+      QCOMPARE(m_window->transaction->RecordCount(), 2);
+    }
+    QCOMPARE(m_window->count_files->text(), QStringLiteral("2"));
+    verifyRefreshEnded();
   }
 
   void numbersRunOnAcrossFiles() {

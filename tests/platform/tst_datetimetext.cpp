@@ -1,6 +1,8 @@
 #include "datetimetext.h"
 #include "errors.h"
 #include "formatsettings.h"
+#include "logdatetime.h"
+#include "numbertext.h"
 #include "testsupport.h"
 
 #include <limits>
@@ -56,6 +58,8 @@ private slots:
   void display();
   void strToDate_data();
   void strToDate();
+  void messagesQuoteTheStartOfLongValues_data();
+  void messagesQuoteTheStartOfLongValues();
   void clock();
 };
 
@@ -260,6 +264,49 @@ void TestDateTimeText::strToDate() {
     QFAIL("no error");
   } catch (const ConversionError &e) {
     QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid date").arg(text));
+  }
+}
+
+void TestDateTimeText::messagesQuoteTheStartOfLongValues_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<QString>("quoted");
+
+  const QString head = QString(quotedValueMax - 1, u'9');
+  const QString cut = head + u'x' + QStringLiteral("…");
+  const QString twenty = QString(20'000'000, u'x');
+  QTest::newRow("integer, longest quoted whole") << "integer" << head + u'x' << head + u'x';
+  QTest::newRow("integer, one more") << "integer" << head + "xy" << cut;
+  QTest::newRow("date") << "date" << head + u'x' + twenty << cut;
+  // The line's field follows the file's date text and a space, and is cut with them.
+  const QString line = QStringLiteral("14/11/2022 25") + QString(quotedValueMax - 13, u'x');
+  QTest::newRow("line, 20 MB first field")
+      << "line" << QStringLiteral("25") + twenty << line + QStringLiteral("…");
+  // A character of two code units across the cut is left out whole.
+  const QString clef = QStringLiteral("\U0001D11E");
+  QTest::newRow("pair across the cut")
+      << "integer" << head + clef + u'y' << head + QStringLiteral("…");
+}
+
+void TestDateTimeText::messagesQuoteTheStartOfLongValues() {
+  QFETCH(QString, kind);
+  QFETCH(QString, value);
+  QFETCH(QString, quoted);
+  try {
+    if (kind == u"integer") {
+      strToInt(value);
+    } else if (kind == u"date") {
+      datetime::strToDate(value, named(QStringLiteral("dmy")));
+    } else {
+      const FormatSettings fs = named(QStringLiteral("dmy"));
+      readLogDateTime(readLogDate(QStringLiteral("14/11/2022"), fs), value, fs);
+    }
+    QFAIL("no error");
+  } catch (const ConversionError &e) {
+    const QString form = kind == u"integer" ? QStringLiteral("'%1' is not a valid integer value")
+                         : kind == u"date"  ? QStringLiteral("'%1' is not a valid date")
+                                            : QStringLiteral("'%1' is not a valid date and time");
+    QCOMPARE(e.message(), form.arg(quoted));
   }
 }
 

@@ -46,7 +46,8 @@ void TestFileNames::bytesComeBackExactly() {
     QCOMPARE(text, QString::fromUtf8(bytes));
 }
 
-// A file below folders whose path is longer than PATH_MAX opens by that path.
+// A file below folders whose path is longer than PATH_MAX opens by that path, and its size
+// is known by it.
 void TestFileNames::pathLongerThanTheSystemTakes() {
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
@@ -71,6 +72,8 @@ void TestFileNames::pathLongerThanTheSystemTakes() {
   QVERIFY(filenames::isDirectory(path + u'/'));
   const QString filePath = path + u'/' + filenames::decode("\xFF.log");
   QVERIFY(!filenames::isDirectory(filePath));
+  QCOMPARE(filenames::regularFileSize(filePath), 3);
+  QCOMPARE(filenames::regularFileSize(path), 0);
   const int fd = filenames::openPath(filePath, O_RDONLY);
   QVERIFY(fd >= 0);
   char bytes[4] = {};

@@ -1,0 +1,149 @@
+#include "availablememory.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <optional>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
+namespace availablememory {
+
+namespace {
+
+constexpr qint64 unlimited = std::numeric_limits<qint64>::max();
+// A limit this high is a control group's way of writing "none".
+constexpr qint64 noLimitAbove = qint64(1) << 60;
+
+std::atomic<bool> fixed{false};
+std::atomic<qint64> fixedBytes{0};
+std::atomic<qint64> fixedAddressSpace{0};
+
+QByteArray contentsOf(const QString &path) {
+  QFile file(path);
+  // Files of /proc and /sys give their size as 0 or a page: read to the end.
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The number after `key` in a "key value" listing such as /proc/meminfo or memory.stat.
+std::optional<qint64> valueOf(const QByteArray &listing, const QByteArray &key) {
+  for (const QByteArray &line : listing.split('\n')) {
+    const QList<QByteArray> words = line.simplified().split(' ');
+    if (words.size() >= 2 && words[0] == key) {
+      bool ok = false;
+      const qint64 value = words[1].toLongLong(&ok);
+      if (ok)
+        return value;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<qint64> numberIn(const QString &path) {
+  bool ok = false;
+  const qint64 value = contentsOf(path).trimmed().toLongLong(&ok); // "max" reads as none
+  return ok ? std::optional(value) : std::nullopt;
+}
+
+// What one control group's memory limit leaves, if it has one. Version 2 names its files
+// memory.max and memory.current, version 1 memory.limit_in_bytes and memory.usage_in_bytes.
+std::optional<qint64> groupRoom(const QString &folder, bool version2) {
+  const auto limit = numberIn(folder + (version2 ? "/memory.max" : "/memory.limit_in_bytes"));
+  if (!limit || *limit >= noLimitAbove)
+    return std::nullopt;
+  qint64 usage =
+      numberIn(folder + (version2 ? "/memory.current" : "/memory.usage_in_bytes")).value_or(0);
+  const QByteArray stat = contentsOf(folder + "/memory.stat");
+  usage -= valueOf(stat, version2 ? "inactive_file" : "total_inactive_file").value_or(0);
+  return std::max<qint64>(*limit - std::max<qint64>(usage, 0), 0);
+}
+
+#ifdef __linux__
+// What a resource limit leaves beyond `used`, or nothing when there is no limit.
+qint64 limitRoom(int resource, qint64 used) {
+  rlimit limit{};
+  if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return unlimited;
+  const qint64 cap = limit.rlim_cur > rlim_t(unlimited) ? unlimited : qint64(limit.rlim_cur);
+  return std::max<qint64>(cap - used, 0);
+}
+#endif
+
+qint64 systemBytes() {
+  qint64 room = unlimited;
+#ifdef __linux__
+  const QByteArray meminfo = contentsOf(QStringLiteral("/proc/meminfo"));
+  if (const auto available = valueOf(meminfo, "MemAvailable:"))
+    room = *available * 1024;
+  room = std::min(room, controlGroupRoom(contentsOf(QStringLiteral("/proc/self/cgroup")),
+                                         QStringLiteral("/sys/fs/cgroup")));
+#endif
+  return room;
+}
+
+qint64 systemAddressSpace() {
+  qint64 room = unlimited;
+#ifdef __linux__
+  const QByteArray status = contentsOf(QStringLiteral("/proc/self/status"));
+  room = std::min(room, limitRoom(RLIMIT_AS, valueOf(status, "VmSize:").value_or(0) * 1024));
+  room = std::min(room, limitRoom(RLIMIT_DATA, valueOf(status, "VmData:").value_or(0) * 1024));
+#endif
+  return room;
+}
+
+} // namespace
+
+qint64 controlGroupRoom(const QByteArray &groups, const QString &root) {
+  qint64 room = unlimited;
+  for (const QByteArray &line : groups.split('\n')) {
+    const QList<QByteArray> parts = line.split(':');
+    if (parts.size() < 3)
+      continue;
+    const bool version2 = parts[0] == "0" && parts[1].isEmpty();
+    if (!version2 && !parts[1].split(',').contains("memory"))
+      continue;
+    const QString mount = version2 ? root : root + QStringLiteral("/memory");
+    QString path = QString::fromUtf8(parts.mid(2).join(':'));
+    for (;;) {
+      const QString folder = mount + path;
+      if (QFileInfo(folder).isDir())
+        room = std::min(room, groupRoom(folder, version2).value_or(unlimited));
+      if (path.isEmpty() || path == u"/")
+        break;
+      path.truncate(std::max<qsizetype>(path.lastIndexOf(u'/'), 0));
+    }
+  }
+  return room;
+}
+
+qint64 bytes() { return fixed.load() ? fixedBytes.load() : systemBytes(); }
+
+qint64 addressSpace() { return fixed.load() ? fixedAddressSpace.load() : systemAddressSpace(); }
+
+void setFixed(qint64 bytes, qint64 addressSpace) {
+  fixedBytes.store(std::max<qint64>(bytes, 0));
+  fixedAddressSpace.store(std::max<qint64>(addressSpace, 0));
+  fixed.store(true);
+}
+
+void useSystem() { fixed.store(false); }
+
+} // namespace availablememory
+
+QString dataSizeText(qint64 bytes) {
+  if (bytes < 1024)
+    return QStringLiteral("%1 bytes").arg(bytes);
+  static const char *const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+  double size = double(bytes) / 1024;
+  int unit = 0;
+  while (size >= 1024 && unit + 1 < int(std::size(units))) {
+    size /= 1024;
+    ++unit;
+  }
+  return QStringLiteral("%1 %2").arg(size, 0, 'f', 1).arg(QLatin1String(units[unit]));
+}
