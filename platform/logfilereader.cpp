@@ -1,9 +1,10 @@
 #include "logfilereader.h"
 
+#include "availablememory.h"
+
 #include "errors.h"
 #include "filenames.h"
 
-#include <QLocale>
 #include <QStringDecoder>
 #include <QStringView>
 #include <QtEndian>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,10 +390,6 @@ qint64 memoryOfTheComputer() {
   return std::numeric_limits<qint64>::max();
 }
 
-QString dataSize(qint64 bytes) {
-  return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
-}
-
 class Descriptor {
 public:
   explicit Descriptor(int fd) : m_fd(fd) {}
@@ -443,24 +439,19 @@ LogFileContents readLogFile(const QString &path, const LogDate &date, const Form
   const qint64 size = qMax<qint64>(info.st_size - mark, 0);
   if (size > memoryOfTheComputer())
     return failed(QStringLiteral("Its %1 are more than the memory of this computer (%2)")
-                      .arg(dataSize(size), dataSize(memoryOfTheComputer())));
+                      .arg(dataSizeText(size), dataSizeText(memoryOfTheComputer())));
   FileBytes bytes(file.get(), mark, mark + size);
 
-  try {
-    auto text = std::make_shared<LogText>();
-    text->path = path;
-    LineSplitter lines(date, fs, textIndex, codePage, out);
-    const bool read =
-        encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE
-            ? readUtf16(bytes, size, pieceBytes, encoding == Encoding::Utf16BE, *text, lines)
-            : readBytes(bytes, size, pieceBytes, encoding == Encoding::Utf8, codePage, *text,
-                        lines);
-    if (!read)
-      return failed(bytes.reason());
-    out.text = std::move(text);
-  } catch (const std::bad_alloc &) {
-    out.rows = {};
-    return failed(QStringLiteral("There is not enough memory to read its %1").arg(dataSize(size)));
-  }
+  // A failed allocation passes on: the refresh reports running out of memory as a whole.
+  auto text = std::make_shared<LogText>();
+  text->path = path;
+  LineSplitter lines(date, fs, textIndex, codePage, out);
+  const bool read =
+      encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE
+          ? readUtf16(bytes, size, pieceBytes, encoding == Encoding::Utf16BE, *text, lines)
+          : readBytes(bytes, size, pieceBytes, encoding == Encoding::Utf8, codePage, *text, lines);
+  if (!read)
+    return failed(bytes.reason());
+  out.text = std::move(text);
   return out;
 }
