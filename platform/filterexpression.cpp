@@ -1,7 +1,10 @@
 #include "filterexpression.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 struct FilterExpression::Node {
   // FieldsLike: one pattern looked for in neighbouring fields at once, from `field` on
@@ -13,10 +16,12 @@ struct FilterExpression::Node {
   int fieldCount = 1;                   // FieldsLike
   const LikePattern *pattern = nullptr; // Like, FieldsLike
   std::vector<Node> children;           // And, Or
+  size_t hash = 0;                      // of all the above: equal nodes hash alike
 
   static Node constant(bool v) {
     Node n;
     n.value = v;
+    n.hash = v;
     return n;
   }
 };
@@ -26,6 +31,46 @@ namespace {
 using Node = FilterExpression::Node;
 
 bool isWordUnit(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+size_t mixHash(size_t seed, size_t value) {
+  return seed ^ (value + 0x9e3779b97f4a7c15u + (seed << 6) + (seed >> 2));
+}
+
+// Sets the node's hash from its contents; its children's hashes must be set.
+void setHash(Node &n) {
+  size_t h = mixHash(size_t(n.kind), std::hash<const LikePattern *>()(n.pattern));
+  h = mixHash(h, size_t(n.field) * 8 + size_t(n.fieldCount));
+  for (const Node &c : n.children)
+    h = mixHash(h, c.hash);
+  n.hash = h;
+}
+
+// The same test: patterns are compiled once per text, so equal patterns are one pointer.
+bool sameTest(const Node &a, const Node &b) {
+  if (a.hash != b.hash || a.kind != b.kind || a.value != b.value || a.field != b.field ||
+      a.fieldCount != b.fieldCount || a.pattern != b.pattern ||
+      a.children.size() != b.children.size())
+    return false;
+  for (size_t k = 0; k < a.children.size(); ++k)
+    if (!sameTest(a.children[k], b.children[k]))
+      return false;
+  return true;
+}
+
+// Drops every operand that repeats an earlier one: "x and x" is "x", and so is "x or x".
+// A box of many copies of one word then costs what the word costs once.
+void dropRepeats(std::vector<Node> &operands) {
+  std::unordered_multimap<size_t, size_t> seen; // hash -> index in `kept`
+  std::vector<Node> kept;
+  for (Node &n : operands) {
+    const auto [first, last] = seen.equal_range(n.hash);
+    if (std::any_of(first, last, [&](const auto &e) { return sameTest(kept[e.second], n); }))
+      continue;
+    seen.emplace(n.hash, kept.size());
+    kept.push_back(std::move(n));
+  }
+  operands = std::move(kept);
+}
 
 // "lower(f1) like(p) or lower(f2) like(p) or ..." over neighbouring fields, when the
 // pattern allows one scan over all of them.
@@ -50,6 +95,7 @@ std::optional<Node> asFieldsLike(const std::vector<Node> &operands) {
   n.field = FilterField(first);
   n.fieldCount = count;
   n.pattern = pattern;
+  setHash(n);
   return n;
 }
 
@@ -68,6 +114,7 @@ Node combine(Node::Kind kind, std::vector<Node> operands) {
   }
   if (kept.empty())
     return Node::constant(neutral);
+  dropRepeats(kept);
   if (kept.size() == 1)
     return std::move(kept.front());
   if (kind == Node::Kind::Or)
@@ -76,6 +123,7 @@ Node combine(Node::Kind kind, std::vector<Node> operands) {
   Node n;
   n.kind = kind;
   n.children = std::move(kept);
+  setHash(n);
   return n;
 }
 
@@ -136,6 +184,7 @@ private:
       n.kind = Node::Kind::Like;
       n.field = field;
       n.pattern = compiled;
+      setHash(n);
       return n;
     }
     if (takeWord(u"1")) {
@@ -186,10 +235,17 @@ private:
     }
   }
 
+  // One compiled pattern per meaning: a run of "%" matches what one "%" does, so "a%%b"
+  // and "a%b" share theirs, and a test repeated in any spelling is found to be the same.
   const LikePattern *patternFor(const QString &pattern) {
-    auto &slot = m_byText[pattern];
+    QString key;
+    key.reserve(pattern.size());
+    for (QChar c : pattern)
+      if (c != u'%' || !key.endsWith(u'%'))
+        key += c;
+    auto &slot = m_byText[key];
     if (!slot) {
-      m_patterns.push_back(std::make_unique<LikePattern>(pattern));
+      m_patterns.push_back(std::make_unique<LikePattern>(key));
       slot = m_patterns.back().get();
     }
     return slot;
@@ -262,11 +318,16 @@ public:
   bool like(const LikePattern &pattern, FilterField field) {
     qsizetype start, length;
     m_fields.field(int(field), start, length);
+    if (field == FilterField::user)
+      length = std::min(length, userFieldSize); // the table holds no more of it
     return m_line.wide ? pattern.matchUnits(m_line.units + start, length)
                        : pattern.matchBytes(m_line.bytes + start, length, m_line.byteSlot);
   }
 
   bool fieldsLike(const LikePattern &pattern, FilterField first, int count) {
+    if (first == FilterField::user && userLongerThanStored()) // user is searched cut apart
+      return like(pattern, first) ||
+             (count > 1 && fieldsLike(pattern, FilterField(int(first) + 1), count - 1));
     if (!m_line.wide && m_line.sepByte < 0) { // no single separator byte: field by field
       for (int f = int(first); f < int(first) + count; ++f)
         if (like(pattern, FilterField(f)))
@@ -283,6 +344,12 @@ public:
   }
 
 private:
+  bool userLongerThanStored() {
+    qsizetype start, length;
+    m_fields.field(int(FilterField::user), start, length);
+    return length > userFieldSize;
+  }
+
   const LineRef &m_line;
   LineSplitter m_fields;
 };

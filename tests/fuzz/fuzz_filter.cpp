@@ -1,7 +1,8 @@
 // The filter box's text through the expression builder into the table's parser and
 // evaluator. A built expression must always parse; the raw parser may only refuse a text
 // with FilterSyntaxError. Every row must get the same answer whether its line is kept as
-// single bytes or as UTF-16, and a constant expression must answer every row alike.
+// single bytes or as UTF-16, and a constant expression must answer every row alike. A box
+// text typed twice must let the same rows through as the text typed once.
 //
 // Input: a flags byte (1: the text goes to the parser as it is), the text up to a NUL,
 // then the rows' lines, one per LF, in windows-1253.
@@ -44,7 +45,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QByteArray rest = fuzz::bytesOf(data + 1, size - 1);
   const QString boxText = QString::fromUtf8(fuzz::takeUntil(rest, '\0'));
 
-  std::optional<FilterExpression> expression;
+  std::optional<FilterExpression> expression, twice;
   if (raw) {
     try {
       expression.emplace(FilterExpression::parse(boxText));
@@ -59,9 +60,13 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       fuzz::fail("a built expression does not parse",
                  built + QStringLiteral(" : ") + error.message());
     }
+    // The same words again, and at most more empty ones, which hold for every row.
+    twice.emplace(FilterExpression::parse(filterExpressionFor(boxText + u' ' + boxText)));
   }
   const std::array<const char16_t *, 1> tables{textfold::byteTable(greek())};
   expression->prepareByteTables(tables);
+  if (twice)
+    twice->prepareByteTables(tables);
 
   auto narrow = std::make_shared<LogText>();
   narrow->bytes = rest;
@@ -83,6 +88,8 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       fuzz::fail("bytes and UTF-16 rows filter differently", boxText);
     if (expression->isConstant() && a != expression->constantValue())
       fuzz::fail("a constant expression answered a row otherwise", boxText);
+    if (twice && twice->matches(lineOf(narrowText, row)) != a)
+      fuzz::fail("the box text typed twice filters otherwise", boxText);
     start = end + 1;
   }
   return 0;
