@@ -331,6 +331,14 @@ void TestFilterExpression::userAsStored_data() {
   row("box: value after a long user", head + tail, anyField("%val%"), true);
   row("box: two pieces across the cut", head + tail, anyField("%after%v%"), false);
   row("box: no key beyond the value", head + tail, anyField("%fifth%"), false);
+  // Enough words to be looked for all at once, in user, key and value.
+  QStringList held;
+  for (const char *w : {"u",  "uu", "uuu", "ua",  "a",   "f",   "t",  "e",  "r",  "af",
+                        "ft", "te", "er",  "aft", "fte", "ter", "ke", "ey", "va", "al"})
+    held << anyField(QStringLiteral("%%1%").arg(w));
+  row("box: many words, all held", head + tail, held.join(" and "), true);
+  row("box: many words, one after what is held", head + tail,
+      (held + QStringList{anyField("%rv%")}).join(" and "), false);
   row("box: exactly 100 units", stored, anyField("%after%"), true);
   row("box: 101 units", stored + "Z", anyField("%z%"), false);
 }
@@ -389,8 +397,14 @@ void TestFilterExpression::agreesWithAPlainModelAtScale() {
       }
     }
   }
-  const QList<QStringList> filters{{"%ab%"},        {"%αβ%", "%ba%"}, {"%a%b%a%"},
-                                   {"%βα%", "%x%"}, {"%ab ab%"},      {"%b.%", "%abab%"}};
+  // Many words at once are found by one automaton over the fields: words inside words,
+  // words across a field's blanks, Greek, a word no row lowers to, and a mix with pieces.
+  QStringList many{"%a%", "%b%",  "%ab%", "%ba%",   "%aa%", "%aab%", "%bab%", "%α%",
+                   "%β%", "%αβ%", "%βα%", "%ab a%", "%x%",  "%a.%",  "%b %",  "%ab ab%"};
+  QList<QStringList> filters{{"%ab%"},    {"%αβ%", "%ba%"},   {"%a%b%a%"}, {"%βα%", "%x%"},
+                             {"%ab ab%"}, {"%b.%", "%abab%"}, many};
+  filters << many + QStringList{"%γ%", "%a%x%"} << many + QStringList{"%άβ%", "%abb%"}
+          << many + QStringList{"%Ab%"};
   for (const QStringList &patterns : filters) {
     QString expression;
     for (const QString &p : patterns)
@@ -400,11 +414,11 @@ void TestFilterExpression::agreesWithAPlainModelAtScale() {
     QStringList expected;
     for (size_t i = 0; i < appended.size(); ++i) {
       bool all = true;
-      for (const QString &p : patterns) {
+      for (qsizetype k = 0; k < patterns.size() && all; ++k) {
         bool any = false;
         for (const QString &field : appended[i])
-          any = any || likeReference(lowerReference(field), p);
-        all = all && any;
+          any = any || likeReference(lowerReference(field), patterns[k]);
+        all = any;
       }
       if (all)
         expected << QString::number(i + 1);
