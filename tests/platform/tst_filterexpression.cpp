@@ -5,6 +5,7 @@
 #include "virtualtable_fixture.h"
 
 #include <functional>
+#include <map>
 #include <random>
 
 namespace {
@@ -405,6 +406,18 @@ void TestFilterExpression::agreesWithAPlainModelAtScale() {
                              {"%ab ab%"}, {"%b.%", "%abab%"}, many};
   filters << many + QStringList{"%γ%", "%a%x%"} << many + QStringList{"%άβ%", "%abb%"}
           << many + QStringList{"%Ab%"};
+  // What the model says of a pattern and a row, worked out once: filters share patterns.
+  std::map<QString, std::vector<signed char>> known; // -1: not yet
+  auto rowHolds = [&](const QString &pattern, size_t row) {
+    std::vector<signed char> &answers = known[pattern];
+    answers.resize(appended.size(), -1);
+    if (answers[row] < 0) {
+      answers[row] = 0;
+      for (const QString &field : appended[row])
+        answers[row] = answers[row] || likeReference(lowerReference(field), pattern);
+    }
+    return answers[row] == 1;
+  };
   for (const QStringList &patterns : filters) {
     QString expression;
     for (const QString &p : patterns)
@@ -414,12 +427,8 @@ void TestFilterExpression::agreesWithAPlainModelAtScale() {
     QStringList expected;
     for (size_t i = 0; i < appended.size(); ++i) {
       bool all = true;
-      for (qsizetype k = 0; k < patterns.size() && all; ++k) {
-        bool any = false;
-        for (const QString &field : appended[i])
-          any = any || likeReference(lowerReference(field), patterns[k]);
-        all = any;
-      }
+      for (qsizetype k = 0; k < patterns.size() && all; ++k)
+        all = rowHolds(patterns[k], i);
       if (all)
         expected << QString::number(i + 1);
     }
