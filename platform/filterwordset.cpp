@@ -33,8 +33,7 @@ bool FilterWordSet::fits(const std::vector<std::u16string> &words) {
   return states * classes <= maxTransitions;
 }
 
-FilterWordSet::FilterWordSet(const std::vector<std::u16string> &words)
-    : m_wordCount(qsizetype(words.size())) {
+FilterWordSet::FilterWordSet(const std::vector<std::u16string> &words) {
   const std::unordered_map<char16_t, int> classes = classesOf(words);
   m_classes = int(classes.size()) + 1;
   m_alphabet.resize(classes.size());
@@ -44,9 +43,9 @@ FilterWordSet::FilterWordSet(const std::vector<std::u16string> &words)
   // The trie of the words; -1 for no edge yet.
   m_next.assign(size_t(m_classes), -1);
   m_word.assign(1, -1);
-  for (size_t w = 0; w < words.size(); ++w) {
+  for (const std::u16string &word : words) {
     qint32 state = 0;
-    for (char16_t u : words[w]) {
+    for (char16_t u : word) {
       qint32 &edge = m_next[size_t(state) * m_classes + classes.at(u)];
       if (edge < 0) {
         edge = qint32(m_word.size());
@@ -55,7 +54,8 @@ FilterWordSet::FilterWordSet(const std::vector<std::u16string> &words)
       }
       state = m_next[size_t(state) * m_classes + classes.at(u)];
     }
-    m_word[size_t(state)] = qint32(w);
+    if (m_word[size_t(state)] < 0) // a word given twice counts once
+      m_word[size_t(state)] = qint32(m_wordCount++);
   }
 
   // Breadth first, every missing edge becomes the edge of the longest proper suffix that

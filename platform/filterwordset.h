@@ -11,14 +11,14 @@
 // as they are read, as LikePattern reads them.
 class FilterWordSet {
 public:
-  // Distinct, non-empty words.
+  // Non-empty words; one given twice is one word.
   explicit FilterWordSet(const std::vector<std::u16string> &words);
 
   // Whether the automaton for these words stays small enough to build; when not, the
   // words must be looked for one by one.
   static bool fits(const std::vector<std::u16string> &words);
 
-  qsizetype size() const { return m_wordCount; }
+  qsizetype size() const { return m_wordCount; } // distinct words
 
   // As LikePattern::prepareByteTables.
   void prepareByteTables(std::span<const char16_t *const> tables);
