@@ -31,7 +31,7 @@ public:
   // unit, or the byte `sep` of an 8-bit text), and the pattern must match inside one of
   // the first `fields` of them. One scan then serves "a or b or c" over those fields.
   bool searchesFields() const { return m_searchesFields; }
-  // The one piece of a pattern "%piece%" that searches fields; null for any other pattern.
+  // The word of a pattern "%word%" that searches fields; null for any other pattern.
   const std::u16string *searchedWord() const {
     return m_searchesFields && m_middle.size() == 1 ? &m_middle.front().units : nullptr;
   }

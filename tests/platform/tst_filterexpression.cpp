@@ -330,7 +330,7 @@ void TestFilterExpression::userAsStored_data() {
   row("box: word in what is held", head + tail, anyField("%uafter%"), true);
   row("box: key after a long user", head + tail, anyField("%key%"), true);
   row("box: value after a long user", head + tail, anyField("%val%"), true);
-  row("box: two pieces across the cut", head + tail, anyField("%after%v%"), false);
+  row("box: two parts across the cut", head + tail, anyField("%after%v%"), false);
   row("box: no key beyond the value", head + tail, anyField("%fifth%"), false);
   // Enough words to be looked for all at once, in user, key and value.
   QStringList held;
@@ -399,7 +399,8 @@ void TestFilterExpression::agreesWithAPlainModelAtScale() {
     }
   }
   // Many words at once are found by one automaton over the fields: words inside words,
-  // words across a field's blanks, Greek, a word no row lowers to, and a mix with pieces.
+  // words across a field's blanks, Greek, a word no row lowers to, and a mix with patterns of
+  // several parts.
   QStringList many{"%a%", "%b%",  "%ab%", "%ba%",   "%aa%", "%aab%", "%bab%", "%α%",
                    "%β%", "%αβ%", "%βα%", "%ab a%", "%x%",  "%a.%",  "%b %",  "%ab ab%"};
   QList<QStringList> filters{{"%ab%"},    {"%αβ%", "%ba%"},   {"%a%b%a%"}, {"%βα%", "%x%"},
