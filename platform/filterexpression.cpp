@@ -1,22 +1,30 @@
 #include "filterexpression.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 struct FilterExpression::Node {
   // FieldsLike: one pattern looked for in neighbouring fields at once, from `field` on
   // (see LikePattern::searchesFields); it stands for "or" over Like nodes.
-  enum class Kind { Constant, And, Or, Like, FieldsLike };
+  // AllWords: "and" over FieldsLike nodes of "%word%" patterns on the same fields, which
+  // all must be found: one scan of those fields finds every word.
+  enum class Kind { Constant, And, Or, Like, FieldsLike, AllWords };
   Kind kind = Kind::Constant;
   bool value = true;                    // Constant
   FilterField field = FilterField::key; // Like, FieldsLike
   int fieldCount = 1;                   // FieldsLike
   const LikePattern *pattern = nullptr; // Like, FieldsLike
+  const FilterWordSet *words = nullptr; // AllWords
   std::vector<Node> children;           // And, Or
+  size_t hash = 0;                      // of all the above: equal nodes hash alike
 
   static Node constant(bool v) {
     Node n;
     n.value = v;
+    n.hash = v;
     return n;
   }
 };
@@ -26,6 +34,47 @@ namespace {
 using Node = FilterExpression::Node;
 
 bool isWordUnit(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+size_t mixHash(size_t seed, size_t value) {
+  return seed ^ (value + 0x9e3779b97f4a7c15u + (seed << 6) + (seed >> 2));
+}
+
+// Sets the node's hash from its contents; its children's hashes must be set.
+void setHash(Node &n) {
+  size_t h = mixHash(size_t(n.kind), std::hash<const LikePattern *>()(n.pattern));
+  h = mixHash(h, std::hash<const FilterWordSet *>()(n.words));
+  h = mixHash(h, size_t(n.field) * 8 + size_t(n.fieldCount));
+  for (const Node &c : n.children)
+    h = mixHash(h, c.hash);
+  n.hash = h;
+}
+
+// The same test: patterns are compiled once per text, so equal patterns are one pointer.
+bool sameTest(const Node &a, const Node &b) {
+  if (a.hash != b.hash || a.kind != b.kind || a.value != b.value || a.field != b.field ||
+      a.fieldCount != b.fieldCount || a.pattern != b.pattern || a.words != b.words ||
+      a.children.size() != b.children.size())
+    return false;
+  for (size_t k = 0; k < a.children.size(); ++k)
+    if (!sameTest(a.children[k], b.children[k]))
+      return false;
+  return true;
+}
+
+// Drops every operand that repeats an earlier one: "x and x" is "x", and so is "x or x".
+// A box of many copies of one word then costs what the word costs once.
+void dropRepeats(std::vector<Node> &operands) {
+  std::unordered_multimap<size_t, size_t> seen; // hash -> index in `kept`
+  std::vector<Node> kept;
+  for (Node &n : operands) {
+    const auto [first, last] = seen.equal_range(n.hash);
+    if (std::any_of(first, last, [&](const auto &e) { return sameTest(kept[e.second], n); }))
+      continue;
+    seen.emplace(n.hash, kept.size());
+    kept.push_back(std::move(n));
+  }
+  operands = std::move(kept);
+}
 
 // "lower(f1) like(p) or lower(f2) like(p) or ..." over neighbouring fields, when the
 // pattern allows one scan over all of them.
@@ -50,12 +99,64 @@ std::optional<Node> asFieldsLike(const std::vector<Node> &operands) {
   n.field = FilterField(first);
   n.fieldCount = count;
   n.pattern = pattern;
+  setHash(n);
   return n;
+}
+
+// Below this many words, looking for each in turn costs less than building an automaton.
+constexpr size_t minAllWords = 16;
+// The words looked for one by one before the automaton reads the fields: a row that lacks
+// one of them is turned down at the cost of a few fast scans.
+constexpr size_t leadingWords = 4;
+
+// "and" over many FieldsLike nodes of single words on the same fields becomes their first
+// few words, then one AllWords node for all of them; fewer words are left as they are.
+void gatherWords(std::vector<Node> &operands,
+                 std::vector<std::unique_ptr<FilterWordSet>> &wordSets) {
+  auto isWord = [](const Node &n) {
+    return n.kind == Node::Kind::FieldsLike && n.pattern->searchedWord();
+  };
+  const auto first = std::find_if(operands.begin(), operands.end(), isWord);
+  if (first == operands.end())
+    return;
+  const FilterField field = first->field;
+  const int fieldCount = first->fieldCount;
+  auto inGroup = [&](const Node &n) {
+    return isWord(n) && n.field == field && n.fieldCount == fieldCount;
+  };
+  std::vector<std::u16string> words;
+  for (const Node &n : operands)
+    if (inGroup(n))
+      words.push_back(*n.pattern->searchedWord());
+  if (words.size() < minAllWords || !FilterWordSet::fits(words))
+    return;
+  wordSets.push_back(std::make_unique<FilterWordSet>(words));
+  Node all;
+  all.kind = Node::Kind::AllWords;
+  all.field = field;
+  all.fieldCount = fieldCount;
+  all.words = wordSets.back().get();
+  setHash(all);
+  // The order of the operands changes no result: the leading words first, then the rest.
+  std::vector<char> grouped;
+  for (const Node &n : operands)
+    grouped.push_back(inGroup(n));
+  std::vector<Node> kept;
+  size_t leading = 0;
+  for (size_t k = 0; k < operands.size(); ++k)
+    if (grouped[k] && leading++ < leadingWords)
+      kept.push_back(std::move(operands[k]));
+  for (size_t k = 0; k < operands.size(); ++k)
+    if (!grouped[k])
+      kept.push_back(std::move(operands[k]));
+  kept.push_back(std::move(all));
+  operands = std::move(kept);
 }
 
 // "and" / "or" over operands known so far: constants that decide nothing are dropped, and
 // one that decides the result replaces the whole, so "(1=1)" and like('%%') cost nothing.
-Node combine(Node::Kind kind, std::vector<Node> operands) {
+Node combine(Node::Kind kind, std::vector<Node> operands,
+             std::vector<std::unique_ptr<FilterWordSet>> &wordSets) {
   const bool neutral = kind == Node::Kind::And; // true for "and", false for "or"
   std::vector<Node> kept;
   for (Node &n : operands) {
@@ -68,21 +169,26 @@ Node combine(Node::Kind kind, std::vector<Node> operands) {
   }
   if (kept.empty())
     return Node::constant(neutral);
+  dropRepeats(kept);
   if (kept.size() == 1)
     return std::move(kept.front());
   if (kind == Node::Kind::Or)
     if (auto fields = asFieldsLike(kept))
       return std::move(*fields);
+  if (kind == Node::Kind::And)
+    gatherWords(kept, wordSets);
   Node n;
   n.kind = kind;
   n.children = std::move(kept);
+  setHash(n);
   return n;
 }
 
 class Parser {
 public:
-  Parser(QStringView text, std::vector<std::unique_ptr<LikePattern>> &patterns)
-      : m_text(text), m_patterns(patterns) {}
+  Parser(QStringView text, std::vector<std::unique_ptr<LikePattern>> &patterns,
+         std::vector<std::unique_ptr<FilterWordSet>> &wordSets)
+      : m_text(text), m_patterns(patterns), m_wordSets(wordSets) {}
 
   Node parseAll() {
     Node root = expression();
@@ -98,7 +204,7 @@ private:
     operands.push_back(term());
     while (takeWord(u"or"))
       operands.push_back(term());
-    return combine(Node::Kind::Or, std::move(operands));
+    return combine(Node::Kind::Or, std::move(operands), m_wordSets);
   }
 
   Node term() {
@@ -106,7 +212,7 @@ private:
     operands.push_back(factor());
     while (takeWord(u"and"))
       operands.push_back(factor());
-    return combine(Node::Kind::And, std::move(operands));
+    return combine(Node::Kind::And, std::move(operands), m_wordSets);
   }
 
   Node factor() {
@@ -136,6 +242,7 @@ private:
       n.kind = Node::Kind::Like;
       n.field = field;
       n.pattern = compiled;
+      setHash(n);
       return n;
     }
     if (takeWord(u"1")) {
@@ -186,10 +293,17 @@ private:
     }
   }
 
+  // One compiled pattern per meaning: a run of "%" matches what one "%" does, so "a%%b"
+  // and "a%b" share theirs, and a test repeated in any spelling is found to be the same.
   const LikePattern *patternFor(const QString &pattern) {
-    auto &slot = m_byText[pattern];
+    QString key;
+    key.reserve(pattern.size());
+    for (QChar c : pattern)
+      if (c != u'%' || !key.endsWith(u'%'))
+        key += c;
+    auto &slot = m_byText[key];
     if (!slot) {
-      m_patterns.push_back(std::make_unique<LikePattern>(pattern));
+      m_patterns.push_back(std::make_unique<LikePattern>(key));
       slot = m_patterns.back().get();
     }
     return slot;
@@ -251,6 +365,7 @@ private:
   qsizetype m_pos = 0;
   int m_depth = 0;
   std::vector<std::unique_ptr<LikePattern>> &m_patterns;
+  std::vector<std::unique_ptr<FilterWordSet>> &m_wordSets;
   std::map<QString, const LikePattern *> m_byText;
 };
 
@@ -262,11 +377,16 @@ public:
   bool like(const LikePattern &pattern, FilterField field) {
     qsizetype start, length;
     m_fields.field(int(field), start, length);
+    if (field == FilterField::user)
+      length = std::min(length, userFieldSize); // the table holds no more of it
     return m_line.wide ? pattern.matchUnits(m_line.units + start, length)
                        : pattern.matchBytes(m_line.bytes + start, length, m_line.byteSlot);
   }
 
   bool fieldsLike(const LikePattern &pattern, FilterField first, int count) {
+    if (first == FilterField::user && userLongerThanStored()) // user is searched cut apart
+      return like(pattern, first) ||
+             (count > 1 && fieldsLike(pattern, FilterField(int(first) + 1), count - 1));
     if (!m_line.wide && m_line.sepByte < 0) { // no single separator byte: field by field
       for (int f = int(first); f < int(first) + count; ++f)
         if (like(pattern, FilterField(f)))
@@ -282,7 +402,31 @@ public:
                                                   count, m_line.byteSlot);
   }
 
+  bool allWords(const FilterWordSet &words, FilterField first, int count) {
+    // The bits of the words found so far, kept per thread and reused row after row.
+    thread_local std::vector<quint64> found;
+    found.assign(size_t((words.size() + 63) / 64), 0);
+    qsizetype missing = words.size();
+    for (int f = int(first); f < int(first) + count && missing > 0; ++f) {
+      qsizetype start, length;
+      if (!m_fields.field(f, start, length))
+        break;
+      if (FilterField(f) == FilterField::user)
+        length = std::min(length, userFieldSize);
+      missing -= m_line.wide
+                     ? words.scanUnits(m_line.units + start, length, found)
+                     : words.scanBytes(m_line.bytes + start, length, m_line.byteSlot, found);
+    }
+    return missing == 0;
+  }
+
 private:
+  bool userLongerThanStored() {
+    qsizetype start, length;
+    m_fields.field(int(FilterField::user), start, length);
+    return length > userFieldSize;
+  }
+
   const LineRef &m_line;
   LineSplitter m_fields;
 };
@@ -305,6 +449,8 @@ bool evaluate(const Node &n, Row &row) {
     return row.like(*n.pattern, n.field);
   case Node::Kind::FieldsLike:
     return row.fieldsLike(*n.pattern, n.field, n.fieldCount);
+  case Node::Kind::AllWords:
+    return row.allWords(*n.words, n.field, n.fieldCount);
   }
   return false;
 }
@@ -318,7 +464,7 @@ FilterExpression::~FilterExpression() = default;
 
 FilterExpression FilterExpression::parse(QStringView text) {
   FilterExpression e;
-  e.m_root = std::make_unique<Node>(Parser(text, e.m_patterns).parseAll());
+  e.m_root = std::make_unique<Node>(Parser(text, e.m_patterns, e.m_wordSets).parseAll());
   return e;
 }
 
@@ -329,6 +475,8 @@ bool FilterExpression::constantValue() const { return m_root->value; }
 void FilterExpression::prepareByteTables(std::span<const char16_t *const> tables) {
   for (auto &p : m_patterns)
     p->prepareByteTables(tables);
+  for (auto &w : m_wordSets)
+    w->prepareByteTables(tables);
 }
 
 bool FilterExpression::matches(const LineRef &line) const {

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "filterlike.h"
+#include "filterwordset.h"
 #include "virtualtable_fields.h"
 
 #include <QString>
@@ -52,4 +53,5 @@ private:
   FilterExpression();
   std::unique_ptr<Node> m_root;
   std::vector<std::unique_ptr<LikePattern>> m_patterns; // one per distinct constant
+  std::vector<std::unique_ptr<FilterWordSet>> m_wordSets;
 };

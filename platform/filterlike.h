@@ -31,6 +31,10 @@ public:
   // unit, or the byte `sep` of an 8-bit text), and the pattern must match inside one of
   // the first `fields` of them. One scan then serves "a or b or c" over those fields.
   bool searchesFields() const { return m_searchesFields; }
+  // The word of a pattern "%word%" that searches fields; null for any other pattern.
+  const std::u16string *searchedWord() const {
+    return m_searchesFields && m_middle.size() == 1 ? &m_middle.front().units : nullptr;
+  }
   bool matchFieldsUnits(const char16_t *text, qsizetype from, qsizetype to, int fields) const;
   bool matchFieldsBytes(const uchar *text, qsizetype from, qsizetype to, uchar sep, int fields,
                         int slot) const;

@@ -34,6 +34,10 @@ struct LineRef {
 LineRef textRef(const StoredText &text); // no line yet: start and length 0
 LineRef lineOf(const StoredText &text, const LogRow &row);
 
+// The code units the table's `user` field holds of field 2: the filter tests no more of
+// it than the grid shows.
+constexpr qsizetype userFieldSize = 100;
+
 struct LineFields {
   static constexpr int count = 5; // time, user, key, value, line
   qsizetype start[count] = {};    // from the text's start

@@ -87,6 +87,7 @@ private slots:
   void expressions_data();
   void expressions();
   void wordsBeyond255();
+  void repeatedWords();
   void keyTrigger_data();
   void keyTrigger();
   void capitalsOfEveryScriptMatch();
@@ -251,6 +252,16 @@ void TestFilterText::wordsBeyond255() {
   QCOMPARE(filterExpressionFor(words.join(u' ')), clauses(patterns));
   // 600 spaces become 150, and each is one empty word.
   QCOMPARE(filterExpressionFor(QString(600, u' ')), clauses(QStringList(150, "'%%'")));
+}
+
+// Words typed again, in any letter case, narrow nothing further.
+void TestFilterText::repeatedWords() {
+  const QStringList lines{"t|anna|login|failed", "t|bob|login|done", "t|carl|logout|failed",
+                          "t|dora|x|y"};
+  QCOMPARE(usersShownFor(QStringList(16384, "a").join(u' '), lines),
+           (QStringList{"anna", "carl", "dora"}));
+  QCOMPARE(usersShownFor("login FAILED Login failed  LOGIN", lines), (QStringList{"anna"}));
+  QCOMPARE(usersShownFor(QStringList(5000, "o%t f").join(u' '), lines), (QStringList{"carl"}));
 }
 
 void TestFilterText::keyTrigger_data() {

@@ -1,7 +1,9 @@
 // The filter box's text through the expression builder into the table's parser and
 // evaluator. A built expression must always parse; the raw parser may only refuse a text
 // with FilterSyntaxError. Every row must get the same answer whether its line is kept as
-// single bytes or as UTF-16, and a constant expression must answer every row alike.
+// single bytes or as UTF-16, and a constant expression must answer every row alike. A box
+// text typed twice must let the same rows through as the text typed once, and so must its
+// words tested two by two, which keeps them from being looked for all at once.
 //
 // Input: a flags byte (1: the text goes to the parser as it is), the text up to a NUL,
 // then the rows' lines, one per LF, in windows-1253.
@@ -17,6 +19,20 @@
 #include <optional>
 
 namespace {
+
+// The built expression with its clauses grouped in pairs: "(c1 and c2) and (c3 and c4)
+// ...". Words hold no blank, so ") and (" stands only between two clauses.
+QString inPairs(const QString &built) {
+  const QStringList parts = built.split(QStringLiteral(") and ("));
+  QStringList clauses;
+  for (qsizetype i = 0; i < parts.size(); ++i)
+    clauses << (i ? QStringLiteral("(") : QString()) + parts[i] +
+                   (i + 1 < parts.size() ? QStringLiteral(")") : QString());
+  QStringList pairs;
+  for (qsizetype i = 0; i < clauses.size(); i += 2)
+    pairs << u'(' + clauses.mid(i, 2).join(QStringLiteral(" and ")) + u')';
+  return pairs.join(QStringLiteral(" and "));
+}
 
 const char16_t *greek() {
   static const char16_t *table = codePageTable("windows-1253");
@@ -44,7 +60,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   QByteArray rest = fuzz::bytesOf(data + 1, size - 1);
   const QString boxText = QString::fromUtf8(fuzz::takeUntil(rest, '\0'));
 
-  std::optional<FilterExpression> expression;
+  std::optional<FilterExpression> expression, twice, pairs;
   if (raw) {
     try {
       expression.emplace(FilterExpression::parse(boxText));
@@ -59,9 +75,16 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       fuzz::fail("a built expression does not parse",
                  built + QStringLiteral(" : ") + error.message());
     }
+    // The same words again, and at most more empty ones, which hold for every row.
+    twice.emplace(FilterExpression::parse(filterExpressionFor(boxText + u' ' + boxText)));
+    pairs.emplace(FilterExpression::parse(inPairs(built)));
   }
   const std::array<const char16_t *, 1> tables{textfold::byteTable(greek())};
   expression->prepareByteTables(tables);
+  if (twice) {
+    twice->prepareByteTables(tables);
+    pairs->prepareByteTables(tables);
+  }
 
   auto narrow = std::make_shared<LogText>();
   narrow->bytes = rest;
@@ -83,6 +106,10 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       fuzz::fail("bytes and UTF-16 rows filter differently", boxText);
     if (expression->isConstant() && a != expression->constantValue())
       fuzz::fail("a constant expression answered a row otherwise", boxText);
+    if (twice && twice->matches(lineOf(narrowText, row)) != a)
+      fuzz::fail("the box text typed twice filters otherwise", boxText);
+    if (pairs && pairs->matches(lineOf(wideText, row)) != a)
+      fuzz::fail("the words tested two by two filter otherwise", boxText);
     start = end + 1;
   }
   return 0;

@@ -5,6 +5,7 @@
 #include "virtualtable_fixture.h"
 
 #include <functional>
+#include <map>
 #include <random>
 
 namespace {
@@ -69,6 +70,10 @@ private slots:
   void fieldsAreTestedApart();
   void andBindsTighterThanOr();
   void alwaysTrueTerms();
+  void repeatedTests_data();
+  void repeatedTests();
+  void userAsStored_data();
+  void userAsStored();
   void agreesWithAPlainModelAtScale();
 };
 
@@ -263,6 +268,98 @@ void TestFilterExpression::alwaysTrueTerms() {
   QCOMPARE(passing(lines, Width::bytes, deep), QStringList{"1"});
 }
 
+// A test written again (in any spelling of its pattern) is dropped; tests that differ
+// only in a field or in one member of a group are kept.
+void TestFilterExpression::repeatedTests_data() {
+  QTest::addColumn<QString>("expression");
+  QTest::addColumn<QStringList>("passing");
+  // Rows: 1 t|u|ab|x   2 t|u|b|y   3 t|a|c|x   4 the empty line
+  const QString keyA = "lower(key) like('%a%')", keyB = "lower(key) like('%b%')";
+  const QString valueX = "lower(value) like('%x%')", valueY = "lower(value) like('%y%')";
+  QTest::newRow("and of one test") << keyB + " and " + keyB << QStringList{"1", "2"};
+  QTest::newRow("or of one test") << keyA + " or " + keyA << QStringList{"1"};
+  QTest::newRow("spellings of one pattern")
+      << "lower(key) like('%%b%%%') and " + keyB + " and lower(key) like('%b%%')"
+      << QStringList{"1", "2"};
+  QTest::newRow("a run of % may be empty") << "lower(key) like('a%%%b')" << QStringList{"1"};
+  QTest::newRow("one pattern, two fields")
+      << keyA + " and lower(user) like('%a%')" << QStringList{};
+  QTest::newRow("groups alike")
+      << QStringLiteral("(%1 or %2) and (%1 or %2) and (%1 or %2)").arg(keyA, valueX)
+      << QStringList{"1", "3"};
+  QTest::newRow("groups differing in one test")
+      << QStringLiteral("(%1 or %2) and (%1 or %3)").arg(keyA, valueX, valueY) << QStringList{"1"};
+  QTest::newRow("groups in another order")
+      << QStringLiteral("(%1 or %2) and (%2 or %1)").arg(keyA, valueX) << QStringList{"1", "3"};
+  QTest::newRow("nested repeats")
+      << QStringLiteral("((%1 and %2) or (%1 and %2)) or ((%3 and %2) or (%3 and %2))")
+             .arg(keyB, valueY, keyA)
+      << QStringList{"2"};
+  QTest::newRow("the box's clause many times")
+      << QStringList(2000, anyField("%a%")).join(" and ") + " and (1=1)" << QStringList{"1", "3"};
+}
+
+void TestFilterExpression::repeatedTests() {
+  QFETCH(QString, expression);
+  QFETCH(QStringList, passing);
+  const QStringList lines{"t|u|ab|x", "t|u|b|y", "t|a|c|x", ""};
+  QCOMPARE(::passing(lines, Width::bytes, expression), passing);
+  QCOMPARE(::passing(lines, Width::units, expression), passing);
+}
+
+// `user` holds the first 100 code units of field 2, and the filter tests what it holds,
+// alone and in the box's one scan over user, key and value.
+void TestFilterExpression::userAsStored_data() {
+  QTest::addColumn<QString>("user");
+  QTest::addColumn<QString>("expression");
+  QTest::addColumn<bool>("matches");
+  const QString head = QString(95, u'u'), tail = "after" + QString(50, u'v');
+  const QString stored = head + "after"; // the 100 units the grid shows of head + tail
+  auto row = [](const char *name, const QString &user, const QString &expression, bool matches) {
+    QTest::newRow(name) << user << expression << matches;
+  };
+  row("word in what is held", head + tail, "lower(user) like('%after%')", true);
+  row("word after what is held", head + tail, "lower(user) like('%vv%')", false);
+  row("word across the cut", head + tail, "lower(user) like('%afterv%')", false);
+  row("the held text whole", head + tail, "lower(user) like(" + quoted(stored) + ")", true);
+  row("ends where the cut is", head + tail, "lower(user) like('%after')", true);
+  row("the line's field whole", head + tail, "lower(user) like(" + quoted(head + tail) + ")",
+      false);
+  row("box: word after what is held", head + tail, anyField("%vv%"), false);
+  row("box: word across the cut", head + tail, anyField("%rv%"), false);
+  row("box: word in what is held", head + tail, anyField("%uafter%"), true);
+  row("box: key after a long user", head + tail, anyField("%key%"), true);
+  row("box: value after a long user", head + tail, anyField("%val%"), true);
+  row("box: two parts across the cut", head + tail, anyField("%after%v%"), false);
+  row("box: no key beyond the value", head + tail, anyField("%fifth%"), false);
+  // Enough words to be looked for all at once, in user, key and value.
+  QStringList held;
+  for (const char *w : {"u",  "uu", "uuu", "ua",  "a",   "f",   "t",  "e",  "r",  "af",
+                        "ft", "te", "er",  "aft", "fte", "ter", "ke", "ey", "va", "al"})
+    held << anyField(QStringLiteral("%%1%").arg(w));
+  row("box: many words, all held", head + tail, held.join(" and "), true);
+  row("box: many words, one after what is held", head + tail,
+      (held + QStringList{anyField("%rv%")}).join(" and "), false);
+  row("box: exactly 100 units", stored, anyField("%after%"), true);
+  row("box: 101 units", stored + "Z", anyField("%z%"), false);
+}
+
+void TestFilterExpression::userAsStored() {
+  QFETCH(QString, user);
+  QFETCH(QString, expression);
+  QFETCH(bool, matches);
+  const QString line = "t|" + user + "|key|val|fifth";
+  for (Width width : {Width::bytes, Width::units}) {
+    VirtualTable table;
+    table.Open();
+    postLines(table, {line}, width);
+    QCOMPARE(table.visibleText(0, FieldId::user), user.left(100)); // as the grid shows it
+    table.setFilter(expression);
+    table.setFiltered(true);
+    QCOMPARE(table.visibleCount(), qsizetype(matches));
+  }
+}
+
 // Many rows of random words in both kinds of text, filtered in parallel, against the plain
 // model above: every difference is a fault of the fast search.
 void TestFilterExpression::agreesWithAPlainModelAtScale() {
@@ -301,8 +398,27 @@ void TestFilterExpression::agreesWithAPlainModelAtScale() {
       }
     }
   }
-  const QList<QStringList> filters{{"%ab%"},        {"%αβ%", "%ba%"}, {"%a%b%a%"},
-                                   {"%βα%", "%x%"}, {"%ab ab%"},      {"%b.%", "%abab%"}};
+  // Many words at once are found by one automaton over the fields: words inside words,
+  // words across a field's blanks, Greek, a word no row lowers to, and a mix with patterns of
+  // several parts.
+  QStringList many{"%a%", "%b%",  "%ab%", "%ba%",   "%aa%", "%aab%", "%bab%", "%α%",
+                   "%β%", "%αβ%", "%βα%", "%ab a%", "%x%",  "%a.%",  "%b %",  "%ab ab%"};
+  QList<QStringList> filters{{"%ab%"},    {"%αβ%", "%ba%"},   {"%a%b%a%"}, {"%βα%", "%x%"},
+                             {"%ab ab%"}, {"%b.%", "%abab%"}, many};
+  filters << many + QStringList{"%γ%", "%a%x%"} << many + QStringList{"%άβ%", "%abb%"}
+          << many + QStringList{"%Ab%"};
+  // What the model says of a pattern and a row, worked out once: filters share patterns.
+  std::map<QString, std::vector<signed char>> known; // -1: not yet
+  auto rowHolds = [&](const QString &pattern, size_t row) {
+    std::vector<signed char> &answers = known[pattern];
+    answers.resize(appended.size(), -1);
+    if (answers[row] < 0) {
+      answers[row] = 0;
+      for (const QString &field : appended[row])
+        answers[row] = answers[row] || likeReference(lowerReference(field), pattern);
+    }
+    return answers[row] == 1;
+  };
   for (const QStringList &patterns : filters) {
     QString expression;
     for (const QString &p : patterns)
@@ -312,12 +428,8 @@ void TestFilterExpression::agreesWithAPlainModelAtScale() {
     QStringList expected;
     for (size_t i = 0; i < appended.size(); ++i) {
       bool all = true;
-      for (const QString &p : patterns) {
-        bool any = false;
-        for (const QString &field : appended[i])
-          any = any || likeReference(lowerReference(field), p);
-        all = all && any;
-      }
+      for (qsizetype k = 0; k < patterns.size() && all; ++k)
+        all = rowHolds(patterns[k], i);
       if (all)
         expected << QString::number(i + 1);
     }
