@@ -94,6 +94,7 @@ QString VirtualTable::fieldName(FieldId id) {
 int VirtualTable::fieldSize(FieldId id) {
   switch (id) {
   case FieldId::user:
+    return int(userFieldSize);
   case FieldId::key_:
   case FieldId::value_:
     return 100;
