@@ -10,6 +10,7 @@
 
 #ifdef __linux__
 #include <sys/resource.h>
+#include <sys/sysinfo.h>
 #endif
 
 namespace availablememory {
@@ -119,6 +120,13 @@ qint64 controlGroupRoom(const QByteArray &groups, const QString &root) {
     }
   }
   return room;
+}
+
+qint64 installed() {
+  struct sysinfo info;
+  if (sysinfo(&info) == 0)
+    return qint64(info.totalram + info.totalswap) * info.mem_unit;
+  return std::numeric_limits<qint64>::max();
 }
 
 qint64 bytes() { return fixed.load() ? fixedBytes.load() : systemBytes(); }

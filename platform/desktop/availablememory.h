@@ -29,6 +29,9 @@ qint64 addressSpace();
 // a limit.
 qint64 controlGroupRoom(const QByteArray &groups, const QString &root);
 
+// All the memory the computer has, swap included, in bytes: what no freeing can go beyond.
+qint64 installed();
+
 // Tests fix the figures; useSystem() goes back to reading the system's.
 void setFixed(qint64 bytes, qint64 addressSpace = std::numeric_limits<qint64>::max());
 void useSystem();

@@ -18,7 +18,6 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
-#include <sys/sysinfo.h>
 #endif
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -379,17 +378,6 @@ QString refusal(int fd, const struct stat &info) {
   return {};
 }
 
-// All the memory the computer has, swap included: a file larger than that cannot be held
-// whatever else is freed, so it is refused before any of it is read.
-qint64 memoryOfTheComputer() {
-#ifdef __linux__
-  struct sysinfo info;
-  if (sysinfo(&info) == 0)
-    return qint64(info.totalram + info.totalswap) * info.mem_unit;
-#endif
-  return std::numeric_limits<qint64>::max();
-}
-
 class Descriptor {
 public:
   explicit Descriptor(int fd) : m_fd(fd) {}
@@ -437,9 +425,10 @@ LogFileContents readLogFile(const QString &path, const LogDate &date, const Form
   // The text is what the file holds when it is opened; what a writer adds meanwhile waits
   // for the next refresh.
   const qint64 size = qMax<qint64>(info.st_size - mark, 0);
-  if (size > memoryOfTheComputer())
+  // A file larger than all the computer's memory cannot be held whatever else is freed.
+  if (const qint64 memory = availablememory::installed(); size > memory)
     return failed(QStringLiteral("Its %1 are more than the memory of this computer (%2)")
-                      .arg(dataSizeText(size), dataSizeText(memoryOfTheComputer())));
+                      .arg(dataSizeText(size), dataSizeText(memory)));
   FileBytes bytes(file.get(), mark, mark + size);
 
   // A failed allocation passes on: the refresh reports running out of memory as a whole.
