@@ -235,6 +235,49 @@ private slots:
     verifyRefreshEnded();
   }
 
+  // A program folder and a log folder whose names are not UTF-8: the settings file is kept
+  // in the one, the other is chosen and shown with a replacement character. The settings
+  // file cannot store that folder's name: that one key is refused once, the rest is saved.
+  void settingsWithFoldersThatAreNotUtf8() {
+    QCOMPARE(mkdir(raw("prog\xE9"), 0700), 0);
+    QCOMPARE(mkdir(raw("data\xFF"), 0700), 0);
+    const QByteArray logFolder = raw("data\xFF/KVD systems/Logs/ORLU");
+    for (const char *folder :
+         {"data\xFF/KVD systems", "data\xFF/KVD systems/Logs", "data\xFF/KVD systems/Logs/ORLU"})
+      QCOMPARE(mkdir(raw(folder), 0700), 0);
+    const QByteArray appData = qgetenv("APPDATA");
+    qputenv("APPDATA", raw("data\xFF"));
+    m_window.reset();
+    Tacc_explorer_::setProgramFolder(filenames::decode(raw("prog\xE9")));
+
+    ReportRecorder reports;
+    m_window = std::make_unique<Tacc_explorer_>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_COMPARE(m_window->activationCount(), 1);
+    qputenv("APPDATA", appData);
+    QVERIFY(filenames::isDirectory(m_window->DirectoryListBoxEx1->Directory()));
+    QCOMPARE(filenames::encode(m_window->DirectoryListBoxEx1->Directory()), logFolder);
+    QCOMPARE(m_window->selected_dir->text(),
+             filenames::displayed(m_window->DirectoryListBoxEx1->Directory()));
+    QVERIFY(m_window->selected_dir->text().contains(QStringLiteral("data\uFFFD/")));
+    m_window->auto_search->setChecked(false);
+    m_window->close();
+    m_window.reset();
+
+    QCOMPARE(reports.messages.size(), 1);
+    QVERIFY2(reports.messages.first().contains(
+                 "The value of \"Directory\" holds bytes that are not UTF-8"),
+             qPrintable(reports.messages.first()));
+    const int fd = open(raw("prog\xE9/settings.ini"), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QByteArray saved(4096, '\0');
+    saved.truncate(read(fd, saved.data(), size_t(saved.size())));
+    close(fd);
+    QVERIFY2(saved.contains("\r\nAutoSearch=0\r\n") && !saved.contains("Directory"),
+             saved.constData());
+  }
+
   // A row whose value is one line of 200 MB is painted like any other, again and again as
   // the grid scrolls over it, and shows the start of its fields as the whole value gives.
   void rowWithAHugeValuePaints() {
