@@ -8,13 +8,12 @@
 #include "defaultlogfolder.h"
 #include "directorylistbox.h"
 #include "errors.h"
+#include "filenames.h"
 #include "kvdtools.h"
 #include "numbertext.h"
 #include "snapsplitter.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -149,8 +148,7 @@ const QString writeFailure = QStringLiteral("The settings could not be saved to 
 void Tacc_explorer_::setProgramFolder(const QString &folder) { programFolderOverride() = folder; }
 
 void Tacc_explorer_::FormCreate(QObject *) {
-  cur = programFolderOverride().isEmpty() ? QCoreApplication::applicationDirPath()
-                                          : programFolderOverride();
+  cur = programFolderOverride().isEmpty() ? filenames::programFolder() : programFolderOverride();
   if (!cur.endsWith(QLatin1Char('/')))
     cur += QLatin1Char('/');
 
@@ -168,7 +166,7 @@ void Tacc_explorer_::FormActivate(QObject *) {
 
   // The fallback is only shown, not stored: the file keeps its text until the next closing.
   QString folder = settings.read(QStringLiteral("Directory"), defaultLogFolder());
-  if (!QFileInfo(folder).isDir())
+  if (!filenames::isDirectory(folder))
     folder = cur;
   DirectoryListBoxEx1->setDirectory(folder);
 
@@ -185,7 +183,7 @@ void Tacc_explorer_::FormActivate(QObject *) {
     DirectoryListBoxEx1->resize(2, DirectoryListBoxEx1->height());
   if (current_dir->isChecked())
     DirectoryListBoxEx1->setDirectory(cur);
-  selected_dir->setText(DirectoryListBoxEx1->Directory());
+  selected_dir->setText(filenames::displayed(DirectoryListBoxEx1->Directory()));
   if (auto_search->isChecked())
     go_search->click();
 }

@@ -1,16 +1,9 @@
 #include "brellinview.h"
 
-#include "virtualtable.h"
-
-#include <algorithm>
-
 // key_ and value_ show a key or value on one line: every carriage return becomes a space.
-// The table then cuts the result to the field's size, so only that much is worked on: a
-// value may run to hundreds of megabytes.
+// The table hands over only the start of the field that it keeps, however long the value.
 QString Tacc_explorer_::transactionCalcFields(const QString &stored) {
-  const int kept =
-      std::max(VirtualTable::fieldSize(FieldId::key_), VirtualTable::fieldSize(FieldId::value_));
-  QString shown = stored.left(kept);
+  QString shown = stored;
   shown.replace(QChar(u'\r'), QChar(u' '));
   return shown;
 }

@@ -39,8 +39,9 @@ bool holdsLineBreak(const QString &text) {
   return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
-// The entry line for `Key`, refusing what would not stay on one line: a line feed that
-// follows no carriage return has no escape, and would start a stray line at the next load.
+// The entry line for `Key`, refusing what would not stay on one line (a line feed that
+// follows no carriage return has no escape, and would start a stray line at the next load)
+// and what would not read back as it was.
 QString entryLine(const QString &fileName, const QString &Section, const QString &Key,
                   const QString &Value) {
   const auto refuse = [&](const QString &reason) {
@@ -49,6 +50,12 @@ QString entryLine(const QString &fileName, const QString &Section, const QString
   };
   if (holdsLineBreak(Section) || holdsLineBreak(Key))
     refuse(QStringLiteral("A section or key name holds a line break"));
+  // A folder name's bytes that are not UTF-8 are carried as lone surrogates, which UTF-8
+  // cannot write: the text would come back with other characters in their place.
+  if (!QStringView(Value).isValidUtf16())
+    refuse(QStringLiteral("The value of \"%1\" holds bytes that are not UTF-8, which the file "
+                          "cannot keep")
+               .arg(Key));
   const QString encoded = escapeLineBreaks(Value, 0);
   if (encoded.contains(QLatin1Char('\n')))
     refuse(QStringLiteral("The value of \"%1\" holds a line feed, which the file cannot keep")

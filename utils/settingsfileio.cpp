@@ -1,12 +1,13 @@
 #include "settingsfileio.h"
 
 #include "errors.h"
+#include "filenames.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +64,7 @@ private:
 // Never blocks: opening a FIFO would otherwise wait for its other end, for ever. Nor does
 // it make a terminal the process's controlling one.
 int openPath(const QString &fileName, int flags, mode_t mode = 0) {
-  const QByteArray path = QFile::encodeName(fileName);
+  const QByteArray path = filenames::encode(fileName);
   int fd;
   do
     fd = ::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
@@ -144,11 +145,37 @@ void rewriteInPlace(int fd, const QString &fileName, const QByteArray &bytes) {
   }
 }
 
+// A new file beside `path`, under a name no file has, open for writing; -1 with errno set
+// when the folder takes no new file.
+int createSibling(const QByteArray &path, mode_t mode, QByteArray &siblingPath) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    siblingPath = path + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    int fd;
+    do
+      fd = ::open(siblingPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
+  }
+  return -1; // errno: EEXIST
+}
+
+// The file a link at `path` leads to, so that the link stays a link; `path` itself when it
+// is none or the system cannot tell.
+QByteArray linkTarget(const QByteArray &path) {
+  char *resolved = ::realpath(path.constData(), nullptr);
+  if (!resolved)
+    return path;
+  const QByteArray target(resolved);
+  std::free(resolved);
+  return target;
+}
+
 } // namespace
 
 void createIfMissing(const QString &fileName, const QByteArray &bytes) {
   ignoreFileSizeSignal();
-  const QByteArray path = QFile::encodeName(fileName);
+  const QByteArray path = filenames::encode(fileName);
   struct stat status {};
   if (::stat(path.constData(), &status) == 0) {
     if (!S_ISREG(status.st_mode))
@@ -189,6 +216,7 @@ void replace(const QString &fileName, const QByteArray &bytes) {
   const Descriptor existing(openPath(fileName, O_RDWR));
   if (!existing.isOpen() && errno != ENOENT)
     failWithErrno("Cannot write file", fileName, errno);
+  mode_t existingMode = 0;
   if (existing.isOpen()) {
     struct stat status {};
     if (::fstat(existing.get(), &status) != 0)
@@ -197,25 +225,32 @@ void replace(const QString &fileName, const QByteArray &bytes) {
       failNotRegular("Cannot write file", fileName);
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
       failWithErrno("Cannot write file", fileName, EACCES);
+    existingMode = status.st_mode;
   }
 
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+  // The new content goes to a new file that then takes the old one's place at once, with
+  // the old one's permissions: whatever happens, the file is whole, old or new.
+  const QByteArray path = filenames::encode(fileName);
+  const QByteArray target = existing.isOpen() ? linkTarget(path) : path;
+  QByteArray siblingPath;
+  const Descriptor sibling(createSibling(target, existing.isOpen() ? 0600 : 0666, siblingPath));
+  if (!sibling.isOpen()) {
     if (!existing.isOpen())
-      fail("Cannot create file", fileName, file.errorString());
+      failWithErrno("Cannot create file", fileName, errno);
     rewriteInPlace(existing.get(), fileName, bytes);
     return;
   }
-  // Unbuffered, and going on after a short write, so that the failure behind it (a full
-  // disk, say) is seen; the old file then stays as it was.
-  for (qint64 written = 0; written < bytes.size();) {
-    const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-    if (count <= 0)
-      fail("Cannot write file", fileName, file.errorString());
-    written += count;
+  int error = writeAll(sibling.get(), bytes);
+  if (!error && existing.isOpen() && ::fchmod(sibling.get(), existingMode & 07777) != 0)
+    error = errno;
+  if (!error && ::fsync(sibling.get()) != 0)
+    error = errno;
+  if (!error && ::rename(siblingPath.constData(), target.constData()) != 0)
+    error = errno;
+  if (error) {
+    ::unlink(siblingPath.constData());
+    failWithErrno("Cannot write file", fileName, error);
   }
-  if (!file.commit())
-    fail("Cannot write file", fileName, file.errorString());
 }
 
 } // namespace settingsfile

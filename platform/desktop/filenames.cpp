@@ -1,5 +1,7 @@
 #include "filenames.h"
 
+#include <QCoreApplication>
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -180,6 +182,25 @@ bool isDirectory(const QString &path) {
 qint64 regularFileSize(const QString &path) {
   struct stat info;
   return statPath(path, info) && S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+}
+
+QString programFolder() {
+  // Qt reads the same link but decodes it as UTF-8, turning a byte that is not into U+FFFD.
+  QByteArray target(256, Qt::Uninitialized);
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", target.data(), size_t(target.size()));
+    if (length < 0)
+      return QCoreApplication::applicationDirPath();
+    if (length < target.size()) {
+      target.truncate(length);
+      break;
+    }
+    target.resize(target.size() * 2); // perhaps cut off: read again with more room
+  }
+  const qsizetype slash = target.lastIndexOf('/');
+  if (slash < 0)
+    return QCoreApplication::applicationDirPath();
+  return decode(QByteArrayView(target).first(qMax<qsizetype>(slash, 1)));
 }
 
 } // namespace filenames

@@ -27,4 +27,8 @@ bool isDirectory(const QString &path);
 // The size of the regular file `path` names; 0 for anything else or when it cannot be told.
 qint64 regularFileSize(const QString &path);
 
+// The folder of the running program's file, without a trailing "/" (the application's folder
+// as Qt gives it when the system does not tell).
+QString programFolder();
+
 } // namespace filenames

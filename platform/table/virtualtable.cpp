@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <unordered_map>
 
 struct VirtualTable::Impl {
   std::vector<StoredText> texts;
@@ -35,6 +37,42 @@ struct VirtualTable::Impl {
   std::map<const char16_t *, int> slotOfByteMap; // byte map -> index in byteTables
 
   CalcFieldsFunction calc;
+
+  // Where the fields of long lines start, found once per row: the grid asks for the fields
+  // of the rows it shows at every paint, and a field after a value of hundreds of megabytes
+  // lies past all of it. Rows never change until Clear, which empties this too.
+  std::mutex longLinesMutex;
+  std::unordered_map<quint32, FieldStarts> longLines;
+
+  FieldStarts startsOf(quint32 index, const LineRef &line) {
+    constexpr qsizetype longLine = 64 * 1024; // code units read in microseconds
+    constexpr size_t kept = 4096;             // rows: far more than a grid shows
+    if (line.length < longLine)
+      return fieldStarts(line);
+    std::lock_guard lock(longLinesMutex);
+    if (const auto found = longLines.find(index); found != longLines.end())
+      return found->second;
+    if (longLines.size() >= kept)
+      longLines.clear();
+    return longLines.emplace(index, fieldStarts(line)).first->second;
+  }
+
+  // Field `k` of shown row `visibleIndex`: where it lies in its text, counted no further
+  // than `limit` code units.
+  struct Span {
+    const LogText *text;
+    qsizetype start = 0;
+    qsizetype length = 0;
+  };
+  Span fieldOf(qsizetype visibleIndex, int k, qsizetype limit) {
+    const quint32 index = shownRow(visibleIndex);
+    const LogRow &row = rows[index];
+    const StoredText &stored = texts[row.text];
+    const LineRef line = lineOf(stored, row);
+    Span span{stored.text.get()};
+    fieldSpan(line, startsOf(index, line), k, limit, span.start, span.length);
+    return span;
+  }
 
   qsizetype shownCount() const {
     if (!active)
@@ -140,6 +178,10 @@ void VirtualTable::Clear() {
   d->visible = {};
   d->orderStale = false;
   d->current = -1;
+  {
+    std::lock_guard lock(d->longLinesMutex);
+    d->longLines = {};
+  }
   if (d->active)
     notifyReset();
 }
@@ -215,10 +257,11 @@ QString VirtualTable::visibleText(qsizetype visibleIndex, FieldId id) const {
     return QString();
   const quint32 index = d->shownRow(visibleIndex);
   const LogRow &row = d->rows[index];
-  const StoredText &stored = d->texts[row.text];
-  auto field = [&](int k) {
-    const LineFields fields = splitLine(lineOf(stored, row));
-    return stored.text->mid(fields.start[k], fields.length[k]);
+  // Only as much of a field as it shows is read: a cut field's start, and of key_ and
+  // value_ what their size keeps, which is all the calculation is given.
+  auto field = [&](int k, qsizetype limit = std::numeric_limits<qsizetype>::max()) {
+    const Impl::Span span = d->fieldOf(visibleIndex, k, limit);
+    return span.text->mid(span.start, span.length);
   };
   switch (id) {
   case FieldId::aa:
@@ -226,19 +269,19 @@ QString VirtualTable::visibleText(qsizetype visibleIndex, FieldId id) const {
   case FieldId::date:
     return datetime::dateTimeToStr(row.dateMs, d->formatSettings);
   case FieldId::user:
-    return cut(field(1), id);
+    return field(1, fieldSize(id));
   case FieldId::key:
     return field(2);
   case FieldId::value:
     return field(3);
   case FieldId::line:
-    return cut(field(4), id);
+    return field(4, fieldSize(id));
   case FieldId::filename:
-    return cut(stored.text->path, id);
+    return cut(d->texts[row.text].text->path, id);
   case FieldId::key_:
-    return cut(d->calc(field(2)), id);
+    return cut(d->calc(field(2, fieldSize(id))), id);
   case FieldId::value_:
-    return cut(d->calc(field(3)), id);
+    return cut(d->calc(field(3, fieldSize(id))), id);
   }
   return QString();
 }
@@ -261,12 +304,11 @@ QString VirtualTable::visibleTextStart(qsizetype visibleIndex, FieldId id, qsize
   if (visibleIndex < 0 || visibleIndex >= d->shownCount() ||
       (id != FieldId::key && id != FieldId::value))
     return QString();
-  const LogRow &row = d->rows[d->shownRow(visibleIndex)];
-  const StoredText &stored = d->texts[row.text];
-  const LineFields fields = splitLine(lineOf(stored, row));
-  const int k = id == FieldId::key ? 2 : 3;
-  length = fields.length[k];
-  return stored.text->mid(fields.start[k], std::min(length, maxLength));
+  // The length of a field before the fifth is known once the fields' starts are.
+  const Impl::Span span =
+      d->fieldOf(visibleIndex, id == FieldId::key ? 2 : 3, std::numeric_limits<qsizetype>::max());
+  length = span.length;
+  return span.text->mid(span.start, std::min(length, maxLength));
 }
 
 qsizetype VirtualTable::currentIndex() const { return d->current; }

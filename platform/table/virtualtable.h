@@ -40,8 +40,11 @@ public:
   static int fieldSize(FieldId id); // code units a text field holds; 0 for no limit
 
   // The calculated fields: key_ and value_ are what this function makes of the stored key
-  // and value when a row is fetched (then cut to their size). By default every carriage
-  // return becomes a space; the window installs its own handler.
+  // and value when a row is fetched (then cut to their size). It is given only as many of
+  // the stored code units as the field holds, so a value of hundreds of megabytes costs no
+  // more than a short one: the function must make each code unit of its result from the
+  // code units up to it. By default every carriage return becomes a space; the window
+  // installs its own handler.
   using CalcFieldsFunction = std::function<QString(const QString &stored)>;
   void setOnCalcFields(CalcFieldsFunction calc);
 

@@ -2,13 +2,14 @@
 
 #include "filterscan.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t separator = u'|';
 
-// The next separator at or after `from` (from the text's start), or the line's end.
-qsizetype nextSeparator(const LineRef &line, qsizetype from) {
-  const qsizetype end = line.start + line.length;
+// The next separator in [from, end) (from the text's start), or `end`.
+qsizetype nextSeparator(const LineRef &line, qsizetype from, qsizetype end) {
   if (line.wide)
     return filterscan::find(line.units, from, end, separator);
   if (line.sepByte >= 0)
@@ -62,7 +63,7 @@ void LineSplitter::findStarts(int fields) {
     m_known = 1;
   }
   while (m_known < fields && !m_atEnd) {
-    const qsizetype sep = nextSeparator(m_line, m_next);
+    const qsizetype sep = nextSeparator(m_line, m_next, end);
     if (sep >= end) {
       m_atEnd = true;
       break;
@@ -92,11 +93,28 @@ bool LineSplitter::field(int index, qsizetype &start, qsizetype &length) {
   return true;
 }
 
-LineFields splitLine(const LineRef &line) {
+FieldStarts fieldStarts(const LineRef &line) {
   LineSplitter splitter(line);
-  LineFields fields;
-  for (int k = 0; k < LineFields::count; ++k)
-    if (!splitter.field(k, fields.start[k], fields.length[k]))
-      break;
-  return fields;
+  FieldStarts starts;
+  while (starts.count < lineFieldCount &&
+         splitter.fieldStart(starts.count, starts.start[starts.count]))
+    ++starts.count;
+  return starts;
+}
+
+void fieldSpan(const LineRef &line, const FieldStarts &starts, int index, qsizetype limit,
+               qsizetype &start, qsizetype &length) {
+  start = length = 0;
+  if (index >= starts.count)
+    return;
+  start = starts.start[index];
+  const qsizetype lineEnd = line.start + line.length;
+  if (index + 1 < starts.count) {
+    length = std::min(starts.start[index + 1] - 1 - start, limit);
+  } else if (index + 1 < lineFieldCount) {
+    length = std::min(lineEnd - start, limit); // the line's last field
+  } else {
+    const qsizetype searchEnd = lineEnd - start > limit ? start + limit : lineEnd;
+    length = nextSeparator(line, start, searchEnd) - start;
+  }
 }

@@ -38,12 +38,21 @@ LineRef lineOf(const StoredText &text, const LogRow &row);
 // it than the grid shows.
 constexpr qsizetype userFieldSize = 100;
 
-struct LineFields {
-  static constexpr int count = 5; // time, user, key, value, line
-  qsizetype start[count] = {};    // from the text's start
-  qsizetype length[count] = {};
+constexpr int lineFieldCount = 5; // time, user, key, value, line
+
+// Where a line's fields start, as far as the line holds them. Finding them reads the line
+// up to the fifth field's start and no further; a field's length then needs no more reading,
+// except for the fifth field, which ends at the next separator.
+struct FieldStarts {
+  qsizetype start[lineFieldCount] = {}; // from the text's start
+  int count = 0;                        // fields the line holds
 };
-LineFields splitLine(const LineRef &line);
+FieldStarts fieldStarts(const LineRef &line);
+
+// Field `index` of `line`: its start, and its length counted no further than `limit` code
+// units (so at most `limit`). A field the line does not hold is empty.
+void fieldSpan(const LineRef &line, const FieldStarts &starts, int index, qsizetype limit,
+               qsizetype &start, qsizetype &length);
 
 // Finds a line's fields one separator at a time, only as far as a field asked for needs.
 class LineSplitter {
@@ -58,8 +67,8 @@ private:
   void findStarts(int fields); // the starts of the first `fields` fields, as far as they go
 
   const LineRef &m_line;
-  qsizetype m_next;                         // where the search for the next separator goes on
-  qsizetype m_bound[LineFields::count + 1]; // m_bound[k]: where field k starts
-  int m_known = 0;                          // fields whose start is known
-  bool m_atEnd = false; // every separator of the line (up to the fifth) is known
+  qsizetype m_next;                      // where the search for the next separator goes on
+  qsizetype m_bound[lineFieldCount + 1]; // m_bound[k]: where field k starts
+  int m_known = 0;                       // fields whose start is known
+  bool m_atEnd = false;                  // every separator of the line (up to the fifth) is known
 };

@@ -4,11 +4,13 @@
 #include "testsupport.h"
 
 #include "brellinview.h"
+#include "codepage.h"
 #include "datepicker.h"
 #include "datetimetext.h"
 #include "directorylistbox.h"
 #include "filenames.h"
 #include "kvdtools.h"
+#include "logtext.h"
 #include "virtualtable.h"
 #include "waitpanel.h"
 
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <atomic>
 #include <climits>
@@ -38,7 +41,7 @@ void writeRaw(const QByteArray &bytes, const QByteArray &text) {
 }
 
 // Fails the test when the refresh has not ended after a generous time, first opening the
-// pipe at `fifo` for writing so that a reader stuck on it lets go.
+// pipe at `fifo` (if any) for writing so that a reader stuck on it lets go.
 class Watchdog {
 public:
   explicit Watchdog(QByteArray fifo)
@@ -46,7 +49,8 @@ public:
           std::unique_lock lock(m_mutex);
           if (!m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_stop; })) {
             m_fired = true;
-            close(open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+            if (!m_fifo.isEmpty())
+              close(open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
           }
         }) {}
   ~Watchdog() { stop(); }
@@ -229,6 +233,91 @@ private slots:
     QCOMPARE(m_window->transaction->visibleText(0, FieldId::user), QStringLiteral("top"));
     QCOMPARE(m_window->transaction->visibleText(1, FieldId::user), QStringLiteral("bottom"));
     verifyRefreshEnded();
+  }
+
+  // A program folder and a log folder whose names are not UTF-8: the settings file is kept
+  // in the one, the other is chosen and shown with a replacement character. The settings
+  // file cannot store that folder's name: that one key is refused once, the rest is saved.
+  void settingsWithFoldersThatAreNotUtf8() {
+    QCOMPARE(mkdir(raw("prog\xE9"), 0700), 0);
+    QCOMPARE(mkdir(raw("data\xFF"), 0700), 0);
+    const QByteArray logFolder = raw("data\xFF/KVD systems/Logs/ORLU");
+    for (const char *folder :
+         {"data\xFF/KVD systems", "data\xFF/KVD systems/Logs", "data\xFF/KVD systems/Logs/ORLU"})
+      QCOMPARE(mkdir(raw(folder), 0700), 0);
+    const QByteArray appData = qgetenv("APPDATA");
+    qputenv("APPDATA", raw("data\xFF"));
+    m_window.reset();
+    Tacc_explorer_::setProgramFolder(filenames::decode(raw("prog\xE9")));
+
+    ReportRecorder reports;
+    m_window = std::make_unique<Tacc_explorer_>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_COMPARE(m_window->activationCount(), 1);
+    qputenv("APPDATA", appData);
+    QVERIFY(filenames::isDirectory(m_window->DirectoryListBoxEx1->Directory()));
+    QCOMPARE(filenames::encode(m_window->DirectoryListBoxEx1->Directory()), logFolder);
+    QCOMPARE(m_window->selected_dir->text(),
+             filenames::displayed(m_window->DirectoryListBoxEx1->Directory()));
+    QVERIFY(m_window->selected_dir->text().contains(QStringLiteral("data\uFFFD/")));
+    m_window->auto_search->setChecked(false);
+    m_window->close();
+    m_window.reset();
+
+    QCOMPARE(reports.messages.size(), 1);
+    QVERIFY2(reports.messages.first().contains(
+                 "The value of \"Directory\" holds bytes that are not UTF-8"),
+             qPrintable(reports.messages.first()));
+    const int fd = open(raw("prog\xE9/settings.ini"), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QByteArray saved(4096, '\0');
+    saved.truncate(read(fd, saved.data(), size_t(saved.size())));
+    close(fd);
+    QVERIFY2(saved.contains("\r\nAutoSearch=0\r\n") && !saved.contains("Directory"),
+             saved.constData());
+  }
+
+  // A row whose value is one line of 200 MB is painted like any other, again and again as
+  // the grid scrolls over it, and shows the start of its fields as the whole value gives.
+  void rowWithAHugeValuePaints() {
+    const QByteArray head = "10:00|user|k\\r\\n|<a>  <b/>\r";
+    auto text = std::make_shared<LogText>();
+    text->path = logs() + "/2022_11_14.log";
+    text->byteMap = ansiCodePage();
+    text->bytes = "09:00|a|k|v|l\r\n" + head + QByteArray(200 * 1024 * 1024, 'v') +
+                  "|0123456789tail\r\n11:00|c|k|v|l";
+    const qsizetype hugeEnd = text->bytes.lastIndexOf("\r\n");
+    const std::vector<LogRow> rows{
+        {0, 0, 13, 0}, {0, 0, quint32(hugeEnd - 15), 15}, {0, 0, 13, quint64(hugeEnd + 2)}};
+    VirtualTable *table = m_window->transaction;
+    table->Open();
+    const quint32 index = table->addText(std::move(text));
+    std::vector<LogRow> posted = rows;
+    for (LogRow &row : posted)
+      row.text = index;
+    table->appendRows(posted);
+
+    QTableView *grid = m_window->tlist;
+    grid->resize(grid->width(), 60); // the huge row scrolls in and out of sight
+    Watchdog watchdog({});
+    for (int pass = 0; pass < 20; ++pass) {
+      grid->scrollToBottom();
+      grid->viewport()->repaint();
+      grid->scrollToTop();
+      grid->viewport()->repaint();
+    }
+    QVERIFY2(!watchdog.stop(), "painting the grid took minutes");
+
+    const QAbstractItemModel *model = grid->model();
+    const QString value = table->visibleText(1, FieldId::value);
+    QCOMPARE(value.size(), 200 * 1024 * 1024 + 10);
+    QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("user"));
+    QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("k\\r\\n"));
+    QCOMPARE(model->index(1, 3).data().toString(),
+             Tacc_explorer_::transactionCalcFields(value).left(100));
+    QCOMPARE(model->index(1, 4).data().toString(), QStringLiteral("0123456789"));
+    QCOMPARE(model->index(2, 1).data().toString(), QStringLiteral("c"));
   }
 };
 

@@ -4,10 +4,12 @@
 // other line and store what a read gives back.
 //
 // Input: section NUL key NUL value NUL file bytes; with fewer NULs the whole input is the
-// file and the names are fixed.
+// file and the names are fixed. The value's bytes are read as a file name's, so a byte that
+// is not UTF-8 stays in it as a lone surrogate.
 #include "fuzzsupport.h"
 
 #include "errors.h"
+#include "filenames.h"
 #include "kvdtools.h"
 
 #include <QDir>
@@ -56,10 +58,11 @@ QStringList linesOf(QByteArray bytes) {
 bool holdsBreak(const QString &s) { return s.contains(u'\r') || s.contains(u'\n'); }
 
 // Whether the file can hold the texts: names without line breaks, and no line feed in the
-// value but one that follows a carriage return.
+// value but one that follows a carriage return, nor a byte that UTF-8 cannot write.
 bool storable(const QString &section, const QString &key, const QString &value) {
   return !holdsBreak(section) && !holdsBreak(key) &&
-         !QString(value).remove(QStringLiteral("\r\n")).contains(u'\n');
+         !QString(value).remove(QStringLiteral("\r\n")).contains(u'\n') &&
+         QStringView(value).isValidUtf16();
 }
 
 // Names and values the file's format can hold and give back as they were.
@@ -126,7 +129,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (rest.count('\0') >= 3) {
     section = QString::fromUtf8(fuzz::takeUntil(rest, '\0'));
     key = QString::fromUtf8(fuzz::takeUntil(rest, '\0'));
-    value = QString::fromUtf8(fuzz::takeUntil(rest, '\0'));
+    value = filenames::decode(fuzz::takeUntil(rest, '\0'));
   }
   const QString path = QDir(fuzz::scratchFolder()).filePath(QStringLiteral("settings.ini"));
   putFile(path, rest);

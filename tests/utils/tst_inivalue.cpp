@@ -1,4 +1,5 @@
 #include "errors.h"
+#include "filenames.h"
 #include "kvdtools.h"
 #include "testsupport.h"
 
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <sys/resource.h>
@@ -109,6 +112,8 @@ private slots:
   void unwritableFolderIsWrittenInPlace();
   void linesThatCannotBeStoredAreRefused_data();
   void linesThatCannotBeStoredAreRefused();
+  void folderWhoseNameIsNotUtf8();
+  void linkToTheFileStaysALink();
 
 private:
   std::unique_ptr<QTemporaryDir> m_dir;
@@ -485,6 +490,9 @@ void TestIniValue::linesThatCannotBeStoredAreRefused_data() {
                                             << "a\nb" << lineFeed.arg("x");
   QTest::newRow("LF then CR") << 0 << "k"
                               << "a\n\rb" << lineFeed.arg("k");
+  QTest::newRow("folder name that is not UTF-8")
+      << 0 << "Directory" << filenames::decode("/home/caf\xE9")
+      << "The value of \"Directory\" holds bytes that are not UTF-8, which the file cannot keep";
   QTest::newRow("key with a line break") << 0 << "k\r\nx"
                                          << "v"
                                          << "A section or key name holds a line break";
@@ -503,6 +511,46 @@ void TestIniValue::linesThatCannotBeStoredAreRefused() {
            QStringLiteral("Cannot write file \"%1\". %2").arg(m_file, reason));
   QCOMPARE(readFile(m_file), original);
   QVERIFY(!wasSaved(m_file));
+}
+
+// The settings file of a program whose folder's name is not UTF-8 is made, replaced and
+// read under the folder's own bytes, and nothing else is left in the folder.
+void TestIniValue::folderWhoseNameIsNotUtf8() {
+  const QByteArray folder = QFile::encodeName(m_dir->path()) + "/caf\xE9";
+  QCOMPARE(mkdir(folder.constData(), 0700), 0);
+  const QString file = filenames::decode(folder + "/settings.ini");
+  QCOMPARE(iniValue(file, "General", "k", "d", 1), QStringLiteral("d"));
+  iniValue(file, "General", "k", "v", 0);
+  QCOMPARE(iniValue(file, "General", "k", "d", 1), QStringLiteral("v"));
+
+  const int fd = open(folder + "/settings.ini", O_RDONLY | O_CLOEXEC);
+  QVERIFY(fd >= 0);
+  QByteArray bytes(4096, '\0');
+  bytes.truncate(read(fd, bytes.data(), size_t(bytes.size())));
+  close(fd);
+  QCOMPARE(bytes, savedForm({"[General]", "k=v"}));
+  DIR *entries = opendir(folder.constData());
+  QStringList names;
+  while (const dirent *entry = readdir(entries))
+    names << QString::fromUtf8(entry->d_name);
+  closedir(entries);
+  names.sort();
+  QCOMPARE(names, (QStringList{".", "..", "settings.ini"}));
+}
+
+// A settings file that is a link to a file elsewhere stays a link: the file it leads to
+// takes the new content, with its permissions.
+void TestIniValue::linkToTheFileStaysALink() {
+  const QString target = m_dir->filePath("elsewhere.ini");
+  writeFile(target, savedForm({"[General]", "k=v"}));
+  QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+  QVERIFY(QFile::link(target, m_file));
+  iniValue(m_file, "General", "k", "w", 0);
+  QCOMPARE(QFileInfo(m_file).symLinkTarget(), target);
+  QCOMPARE(readFile(target), savedForm({"[General]", "k=w"}));
+  QCOMPARE(statusOf(target).st_mode & 07777, mode_t(0640));
+  QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::System),
+           (QStringList{"elsewhere.ini", "settings.ini"}));
 }
 
 BRELLIN_TEST_MAIN(TestIniValue)

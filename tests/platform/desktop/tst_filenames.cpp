@@ -14,6 +14,7 @@ private slots:
   void bytesComeBackExactly_data();
   void bytesComeBackExactly();
   void pathLongerThanTheSystemTakes();
+  void programFolderOfAnOrdinaryName();
 };
 
 void TestFileNames::bytesComeBackExactly_data() {
@@ -88,6 +89,11 @@ void TestFileNames::pathLongerThanTheSystemTakes() {
 
   // QTemporaryDir cannot remove what lies beyond the path limit; rm walks down by folder.
   QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir.path()}), 0);
+}
+
+// Where the name is UTF-8, the program's folder is the one Qt gives.
+void TestFileNames::programFolderOfAnOrdinaryName() {
+  QCOMPARE(filenames::programFolder(), QCoreApplication::applicationDirPath());
 }
 
 BRELLIN_TEST_MAIN(TestFileNames)

@@ -51,6 +51,9 @@ private slots:
   void fieldsAreSplitAtBars();
   void textFieldsAreCutToTheirSize();
   void calculatedFields();
+  void longLinesShowTheStartOfTheirFields_data();
+  void longLinesShowTheStartOfTheirFields();
+  void clearForgetsTheLongLines();
   void aaCountsAppendedRows();
   void reservingRowsIsOnlyAHint_data();
   void reservingRowsIsOnlyAHint();
@@ -131,6 +134,65 @@ void TestVirtualTable::calculatedFields() {
   QCOMPARE(table.visibleText(0, FieldId::key_), QStringLiteral("A\rB\rC").repeated(50).left(100));
   QCOMPARE(table.visibleText(0, FieldId::value_), QStringLiteral("X\nY\r").repeated(25));
   QCOMPARE(table.visibleText(0, FieldId::key), QStringLiteral("a\rb\rc"));
+}
+
+// Far longer than a line whose fields are found afresh at every fetch.
+const QString longRun(70000, u'x');
+
+void TestVirtualTable::longLinesShowTheStartOfTheirFields_data() {
+  QTest::addColumn<QString>("line");
+  const QString a98(98, u'a');
+  QTest::newRow("line breaks at the cut") << "t|u|k|" + a98 + "\r\n" + longRun + "|0123456789AB";
+  QTest::newRow("escapes") << "t|u|k\\r\\n|" + a98 + "\\^\\+" + longRun + "|l";
+  QTest::newRow("xml") << "t|u|k|<a>  <b x='1'/>\r</a>" + longRun + "|l";
+  QTest::newRow("separator before the cut") << "t|u|k|" + QString(99, u'a') + "|" + longRun;
+  QTest::newRow("separator at the cut") << "t|u|k|" + QString(100, u'a') + "|" + longRun + "|l";
+  QTest::newRow("separator after the cut") << "t|u|k|" + QString(101, u'a') + "|0123456789A";
+  QTest::newRow("long user") << "t|" + longRun + "\r|k|v|l";
+  QTest::newRow("long key") << "t|u|\r" + longRun + "|v|l";
+  QTest::newRow("long line field") << "t|u|k|v|" + longRun;
+  QTest::newRow("value to the end") << "t|u|k|" + longRun;
+  QTest::newRow("fields past the fifth") << "t|u|k|" + longRun + "|l|m|n";
+  QTest::newRow("no separator") << longRun;
+}
+
+// The grid's cells of a row that holds a long field are those that come from the whole
+// fields: the line split at every bar, each field cut to its size.
+void TestVirtualTable::longLinesShowTheStartOfTheirFields() {
+  QFETCH(QString, line);
+  const QStringList parts = line.split(u'|');
+  const auto field = [&](int k) { return k < parts.size() ? parts[k] : QString(); };
+  const auto oneLine = [](QString text) { return text.replace(u'\r', u' ').left(100); };
+  for (const Width width : {Width::bytes, Width::units}) {
+    VirtualTable table;
+    table.Open();
+    postLines(table, {"t|u|k|v|l", line}, width, "/logs/f.log", {1, 2});
+    for (int fetch = 0; fetch < 2; ++fetch) { // found, then kept
+      QCOMPARE(table.visibleText(1, FieldId::user), field(1).left(100));
+      QCOMPARE(table.visibleText(1, FieldId::key_), oneLine(field(2)));
+      QCOMPARE(table.visibleText(1, FieldId::value_), oneLine(field(3)));
+      QCOMPARE(table.visibleText(1, FieldId::line), field(4).left(10));
+      QCOMPARE(table.visibleText(1, FieldId::key), field(2));
+      QCOMPARE(table.visibleText(1, FieldId::value), field(3));
+      qsizetype length = -1;
+      QCOMPARE(table.visibleTextStart(1, FieldId::value, 5, length), field(3).left(5));
+      QCOMPARE(length, field(3).size());
+      QCOMPARE(table.visibleText(0, FieldId::line), QStringLiteral("l"));
+    }
+  }
+}
+
+// Rows posted after Clear take the places of those before: nothing found in the old
+// lines may show for the new ones.
+void TestVirtualTable::clearForgetsTheLongLines() {
+  VirtualTable table;
+  table.Open();
+  postLines(table, {"t|u|k|" + longRun + "|old"}, Width::bytes);
+  QCOMPARE(table.visibleText(0, FieldId::line), QStringLiteral("old"));
+  table.Clear();
+  postLines(table, {"t|u|" + longRun + "|v|new"}, Width::units);
+  QCOMPARE(table.visibleText(0, FieldId::line), QStringLiteral("new"));
+  QCOMPARE(table.visibleText(0, FieldId::value_), QStringLiteral("v"));
 }
 
 void TestVirtualTable::aaCountsAppendedRows() {
