@@ -3,7 +3,6 @@
 #include "brellinview.h"
 
 #include "BWFileFinder.h"
-#include "availablememory.h"
 #include "codepage.h"
 #include "datepicker.h"
 #include "defaultlogfolder.h"
@@ -11,8 +10,8 @@
 #include "errors.h"
 #include "filenames.h"
 #include "kvdtools.h"
-#include "logfiledate.h"
 #include "logloader.h"
+#include "refreshplan.h"
 #include "virtualtable.h"
 
 #include <QCheckBox>
@@ -20,9 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 
-#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -58,125 +55,6 @@ private:
   int m_max = 0;
   int m_percent = 0;
 };
-
-// The files of one refresh as the one-after-another reading meets them: each file's date
-// from its name, up to the first name that gives none, and the files in range, which are
-// the only ones read.
-struct RefreshPlan {
-  std::vector<LogLoader::File> inRange;
-  std::vector<bool> read;       // by listed file, up to the failing name
-  std::exception_ptr nameError; // the failing name's conversion error, if any
-  qint64 inRangeBytes = 0;      // the sizes of the files in range
-  qint64 largestBytes = 0;      // the size of the largest of them
-};
-
-// Fewer bytes than a log line takes on average, so that the rows of the files in range
-// rarely outgrow the room set aside for them from the files' sizes.
-constexpr qint64 bytesPerRowAtLeast = 48;
-
-// Memory a row takes besides its text: its record in the table, its place in the date order
-// and in the merge's scratch while the order is made, and its section of the grid's row
-// header.
-constexpr qint64 memoryPerRow = sizeof(LogRow) + 3 * sizeof(quint32) + 8;
-
-RefreshPlan planRefresh(const QStringList &files, qint64 from, qint64 to,
-                        const FormatSettings &fs) {
-  RefreshPlan plan;
-  for (const QString &path : files) {
-    LogDate date;
-    try {
-      date = readLogDate(logFileDateText(path), fs);
-    } catch (const ConversionError &) {
-      plan.nameError = std::current_exception();
-      break;
-    }
-    const bool inRange = from <= date.dateTimeMs && date.dateTimeMs <= to;
-    plan.read.push_back(inRange);
-    if (inRange) {
-      const qint64 size = filenames::regularFileSize(path);
-      plan.inRangeBytes += size;
-      plan.largestBytes = qMax(plan.largestBytes, size);
-      plan.inRange.push_back({path, std::move(date)});
-    }
-  }
-  return plan;
-}
-
-// At most the rows of a text of `bytes`, as far as a memory estimate goes.
-qint64 rowsIn(qint64 bytes) { return (bytes + bytesPerRowAtLeast - 1) / bytesPerRowAtLeast; }
-
-// The address space a worker thread takes: its stack and, at its first allocation, a heap of
-// the C library's allocator (8 MB and 64 MB on Linux).
-constexpr qint64 addressSpacePerThread = qint64(8 + 64) * 1024 * 1024;
-
-// What loading the files in range takes: their texts (a byte of a file is a byte of text in a
-// single-byte code page and in UTF-16, and up to two in UTF-8 beyond ASCII) and their rows,
-// and while a file is handed over its rows are held twice, by the reader and by the table.
-qint64 memoryToLoad(const RefreshPlan &plan) {
-  return plan.inRangeBytes + rowsIn(plan.inRangeBytes) * memoryPerRow +
-         rowsIn(plan.largestBytes) * qint64(sizeof(LogRow));
-}
-
-// Address space held while rows are posted for what showing them takes at the end: the date
-// order, the merge's scratch, the threads that make the order, and the grid's row header.
-// Near an address-space limit the posting could otherwise take the last of it, and then the
-// grid, which cannot survive a failed allocation, could not show the rows, and a thread pool
-// whose thread cannot start loses its task and waits for ever; released, it makes that
-// room. It is never written, so it takes no memory.
-class RoomToShow {
-public:
-  // Room for `rows` rows in all; throws std::bad_alloc, having released the room it held.
-  void growFor(qint64 rows) {
-    if (m_room && rows <= m_rows)
-      return;
-    // Room for a quarter more rows at least: mapping and unmapping the room for every file
-    // would slow the refresh noticeably.
-    const qint64 capacity = std::max(rows, m_rows + m_rows / 4);
-    release();
-    m_room = ::operator new(size_t(bytesFor(capacity)));
-    m_rows = capacity;
-  }
-
-  void release() {
-    ::operator delete(m_room);
-    m_room = nullptr;
-    m_rows = 0;
-  }
-
-  ~RoomToShow() { release(); }
-
-  // Each thread that makes the order takes its address space, and then there are the message
-  // box and the repainting of the window after a failure.
-  static qint64 bytesFor(qint64 rows) {
-    return QThread::idealThreadCount() * addressSpacePerThread + 16 * 1024 * 1024 +
-           rows * memoryPerRow;
-  }
-
-private:
-  void *m_room = nullptr;
-  qint64 m_rows = 0; // the rows the room is for
-};
-
-// Address space loading takes besides its memory: the room to show the rows, held while
-// they are posted, and the loader's threads.
-qint64 addressSpaceToLoad(const RefreshPlan &plan) {
-  return memoryToLoad(plan) + RoomToShow::bytesFor(rowsIn(plan.inRangeBytes)) +
-         QThread::idealThreadCount() * addressSpacePerThread;
-}
-
-// Refuses, before anything is read, a load that would run out of memory or address space.
-void checkMemoryFor(const RefreshPlan &plan) {
-  const auto refuse = [&](const char *what, qint64 needed, qint64 available) {
-    if (needed > available)
-      throw PlatformError(
-          QStringLiteral("Not enough %1 to load the logs in range: %2 of logs need about %3, "
-                         "and %4 is available.")
-              .arg(QLatin1String(what), dataSizeText(plan.inRangeBytes), dataSizeText(needed),
-                   dataSizeText(available)));
-  };
-  refuse("memory", memoryToLoad(plan), availablememory::bytes());
-  refuse("address space", addressSpaceToLoad(plan), availablememory::addressSpace());
-}
 
 QString outOfMemoryText(qsizetype rowsShown) {
   if (rowsShown == 0)
