@@ -14,18 +14,10 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 const QByteArray bom("\xEF\xBB\xBF");
-
-// Fails the test process, rather than let it wait for ever, when the window hangs.
-class Watchdog {
-public:
-  Watchdog() { alarm(120); }
-  ~Watchdog() { alarm(0); }
-};
 
 mode_t modeOf(const QString &path) {
   struct stat status {};
@@ -102,7 +94,7 @@ private slots:
 
   void fifoInPlaceOfTheFile() {
     QCOMPARE(mkfifo(QFile::encodeName(settingsPath()).constData(), 0644), 0);
-    const Watchdog watchdog;
+    const AlarmWatchdog watchdog(120);
     ReportRecorder reports;
     startProgram();
     QVERIFY(m_window->auto_search->isChecked()); // the defaults
