@@ -21,10 +21,10 @@ protected:
 
   QString logs() const { return m_logs->path(); }
 
-  // The window on `folder` for the days `from` to `to` (by default 14 November 2022) with
-  // the given date and number formats.
+  // The window on `folder` for the days `from` to `to`, in the given date and number formats.
   void pointAt(const QString &folder, qint64 from, qint64 to,
                const FormatSettings &settings = dayFirstSettings());
+  // The same for 14 November 2022, day first.
   void pointAt(const QString &folder);
 
   // One field of every row the grid shows, in its order.
