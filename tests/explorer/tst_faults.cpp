@@ -2,18 +2,13 @@
 // loop, bytes that are no text, a settings file that is damaged or cannot be written. Each
 // must end in a clear message or a sound load, never in a crash, lost rows or a changed
 // log file.
-#include "testsupport.h"
+#include "windowfixture.h"
 
 #include "brellinview.h"
-#include "datepicker.h"
-#include "datetimetext.h"
-#include "directorylistbox.h"
 #include "errors.h"
 #include "kvdtools.h"
 #include "virtualtable.h"
-#include "waitpanel.h"
 
-#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -25,7 +20,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <thread>
 
@@ -97,47 +91,26 @@ constexpr auto writableFolder = readOnlyFolder | QFileDevice::WriteOwner;
 
 } // namespace
 
-class TestFaults : public QObject {
+class TestFaults : public WindowFixture {
   Q_OBJECT
 
 private:
-  QTemporaryDir m_programFolder; // settings.ini with "Auto search" off
-  QTemporaryDir m_appData;
-  std::unique_ptr<QTemporaryDir> m_logs;
-  std::unique_ptr<Tacc_explorer_> m_window;
   FolderState m_logsBefore;
 
-  QString logs() const { return m_logs->path(); }
   QString log(const QString &relative) const { return logs() + u'/' + relative; }
-
-  void openWindow() {
-    m_window = std::make_unique<Tacc_explorer_>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->auto_search->setChecked(false);
-  }
 
   // The window on `folder` for 14 November 2022; the log files' state is taken here.
   void pointAt(const QString &folder) {
-    m_window->setFormatSettings(dayFirstSettings());
-    m_window->DirectoryListBoxEx1->setDirectory(folder);
-    m_window->date_from->setDateTime(datetime::encodeDate(2022, 11, 14));
-    m_window->date_to->setDateTime(datetime::encodeDate(2022, 11, 14));
+    WindowFixture::pointAt(folder);
     m_logsBefore = stateOf(logs());
   }
 
+  // The files' paths below the log folder.
   QStringList shownFiles() const {
     QStringList files;
-    const VirtualTable *table = m_window->transaction;
-    for (qsizetype i = 0; i < table->visibleCount(); ++i)
-      files << table->visibleText(i, FieldId::filename).mid(logs().size() + 1);
+    for (const QString &path : shown(FieldId::filename))
+      files << path.mid(logs().size() + 1);
     return files;
-  }
-
-  void verifyRefreshEnded() {
-    QVERIFY(!m_window->pw->isVisible());
-    QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(!m_window->transaction->ControlsDisabled());
   }
 
   // Restores permissions so that the folders can be removed.
@@ -155,20 +128,11 @@ private:
   }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(m_programFolder.isValid());
-    QVERIFY(m_appData.isValid());
-    qputenv("APPDATA", m_appData.path().toUtf8());
-    iniValue(m_programFolder.filePath(QStringLiteral("settings.ini")), QStringLiteral("General"),
-             QStringLiteral("AutoSearch"), QStringLiteral("0"), 0);
-  }
+  void initTestCase() { setUpProgram(); }
 
   void init() {
-    Tacc_explorer_::setProgramFolder(m_programFolder.path());
-    m_logs = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_logs->isValid());
     m_logsBefore.clear();
-    openWindow();
+    startOnNewLogs();
   }
 
   // No refresh may write to a log file: bytes and times are as the test left them.

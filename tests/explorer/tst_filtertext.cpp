@@ -1,11 +1,7 @@
-#include "testsupport.h"
+#include "windowfixture.h"
 
 #include "brellinview.h"
-#include "datepicker.h"
-#include "datetimetext.h"
-#include "directorylistbox.h"
 #include "filterexpressiontext.h"
-#include "kvdtools.h"
 #include "virtualtable.h"
 
 #include <QCheckBox>
@@ -13,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -63,20 +58,10 @@ void typeText(QWidget *widget, const QString &text) {
 
 } // namespace
 
-class TestFilterText : public QObject {
+class TestFilterText : public WindowFixture {
   Q_OBJECT
 
-  QTemporaryDir m_programFolder; // settings.ini, with "Auto search" off
-  QTemporaryDir m_appData;       // APPDATA: the default log folder is none of ours
-  QTemporaryDir m_logs;
-  std::unique_ptr<Tacc_explorer_> m_window;
-
-  QStringList shownUsers() const {
-    QStringList users;
-    for (qsizetype i = 0; i < m_window->transaction->visibleCount(); ++i)
-      users << m_window->transaction->visibleText(i, FieldId::user);
-    return users;
-  }
+  QStringList shownUsers() const { return shown(FieldId::user); }
 
 private slots:
   void initTestCase();
@@ -95,27 +80,16 @@ private slots:
 
 // One window on one log file, refreshed once; each case then types into the filter box.
 void TestFilterText::initTestCase() {
-  QVERIFY(m_programFolder.isValid() && m_appData.isValid() && m_logs.isValid());
-  qputenv("APPDATA", m_appData.path().toUtf8());
-  iniValue(m_programFolder.filePath(QStringLiteral("settings.ini")), QStringLiteral("General"),
-           QStringLiteral("AutoSearch"), QStringLiteral("0"), 0);
-  Tacc_explorer_::setProgramFolder(m_programFolder.path());
-  writeFile(m_logs.filePath(QStringLiteral("2022_11_14.log")),
+  setUpProgram();
+  startOnNewLogs();
+  writeFile(logs() + QStringLiteral("/2022_11_14.log"),
             "\xEF\xBB\xBF" + QStringLiteral("10:00:00|anna|login|ok|1\r\n"
                                             "10:00:01|bob|logout|ώρα|2\r\n"
                                             "10:00:02|carl|LOGIN|failed|3\r\n"
                                             "10:00:03|o'neil|key|value|4\r\n"
                                             "10:00:04|dora|x|ΡΑ|5\r\n")
                                  .toUtf8());
-
-  m_window = std::make_unique<Tacc_explorer_>();
-  m_window->show();
-  QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-  m_window->auto_search->setChecked(false);
-  m_window->setFormatSettings(dayFirstSettings());
-  m_window->DirectoryListBoxEx1->setDirectory(m_logs.path());
-  m_window->date_from->setDateTime(datetime::encodeDate(2022, 11, 14));
-  m_window->date_to->setDateTime(datetime::encodeDate(2022, 11, 14));
+  pointAt(logs());
   m_window->go_search->click();
   QCOMPARE(m_window->transaction->RecordCount(), 5);
 }

@@ -1,44 +1,30 @@
 // Files a refresh meets that are no plain log files: pipes, devices and kernel files named
 // like logs, names that are not UTF-8, trees deeper than a path may be long. Each is read
 // or refused with a message naming it; none hangs the window or is skipped without a word.
-#include "testsupport.h"
+#include "windowfixture.h"
 
 #include "brellinview.h"
 #include "codepage.h"
-#include "datepicker.h"
-#include "datetimetext.h"
 #include "directorylistbox.h"
 #include "filenames.h"
-#include "kvdtools.h"
 #include "logtext.h"
 #include "virtualtable.h"
-#include "waitpanel.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <fcntl.h>
-#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-// Writes `text` to the file at `bytes`, a path of any bytes, making no folders.
-void writeRaw(const QByteArray &bytes, const QByteArray &text) {
-  const int fd = open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  QVERIFY2(fd >= 0, bytes.constData());
-  QCOMPARE(write(fd, text.constData(), size_t(text.size())), ssize_t(text.size()));
-  close(fd);
-}
 
 // Fails the test when the refresh has not ended after a generous time, first opening the
 // pipe at `fifo` (if any) for writing so that a reader stuck on it lets go.
@@ -50,7 +36,7 @@ public:
           if (!m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_stop; })) {
             m_fired = true;
             if (!m_fifo.isEmpty())
-              close(open(m_fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+              releasePipeReader(m_fifo);
           }
         }) {}
   ~Watchdog() { stop(); }
@@ -77,59 +63,18 @@ private:
 
 } // namespace
 
-class TestHostileFiles : public QObject {
+class TestHostileFiles : public WindowFixture {
   Q_OBJECT
 
-  QTemporaryDir m_programFolder; // settings.ini with "Auto search" off
-  QTemporaryDir m_appData;
-  std::unique_ptr<QTemporaryDir> m_logs;
-  std::unique_ptr<Tacc_explorer_> m_window;
-
-  QString logs() const { return m_logs->path(); }
   QByteArray raw(const QByteArray &relative) const {
     return filenames::encode(logs()) + '/' + relative;
   }
 
-  // The window on `folder` for 14 November 2022.
-  void pointAt(const QString &folder) {
-    m_window->setFormatSettings(dayFirstSettings());
-    m_window->DirectoryListBoxEx1->setDirectory(folder);
-    m_window->date_from->setDateTime(datetime::encodeDate(2022, 11, 14));
-    m_window->date_to->setDateTime(datetime::encodeDate(2022, 11, 14));
-  }
-
-  QStringList shownFiles() const {
-    QStringList files;
-    const VirtualTable *table = m_window->transaction;
-    for (qsizetype i = 0; i < table->visibleCount(); ++i)
-      files << table->visibleText(i, FieldId::filename);
-    return files;
-  }
-
-  void verifyRefreshEnded() {
-    QVERIFY(!m_window->pw->isVisible());
-    QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(!m_window->transaction->ControlsDisabled());
-  }
+  QStringList shownFiles() const { return shown(FieldId::filename); }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(m_programFolder.isValid());
-    QVERIFY(m_appData.isValid());
-    qputenv("APPDATA", m_appData.path().toUtf8());
-    iniValue(m_programFolder.filePath(QStringLiteral("settings.ini")), QStringLiteral("General"),
-             QStringLiteral("AutoSearch"), QStringLiteral("0"), 0);
-  }
-
-  void init() {
-    Tacc_explorer_::setProgramFolder(m_programFolder.path());
-    m_logs = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_logs->isValid());
-    m_window = std::make_unique<Tacc_explorer_>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->auto_search->setChecked(false);
-  }
+  void initTestCase() { setUpProgram(); }
+  void init() { startOnNewLogs(); }
 
   // QTemporaryDir removes neither names that are not UTF-8 nor paths beyond the limit.
   void cleanup() {
@@ -154,9 +99,9 @@ private slots:
   void fileThatIsNoRegularFileStopsTheRefresh() {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    writeRaw(raw("2022_11_14_a.log"), "10:00|a\n11:00|b");
+    writeRawFile(raw("2022_11_14_a.log"), "10:00|a\n11:00|b");
     const QByteArray odd = raw("2022_11_14_b.log");
-    writeRaw(raw("2022_11_14_c.log"), "12:00|c");
+    writeRawFile(raw("2022_11_14_c.log"), "12:00|c");
     if (kind == "fifo")
       QCOMPARE(mkfifo(odd.constData(), 0600), 0);
     else
@@ -178,8 +123,8 @@ private slots:
   // listed, shown with a replacement character, and can be chosen.
   void namesThatAreNotUtf8Load() {
     QCOMPARE(mkdir(raw("caf\xE9"), 0700), 0);
-    writeRaw(raw("caf\xE9/2022_11_14.log"), "10:00|a");
-    writeRaw(raw("2022_11_14_\xFF.log"), "11:00|b");
+    writeRawFile(raw("caf\xE9/2022_11_14.log"), "10:00|a");
+    writeRawFile(raw("2022_11_14_\xFF.log"), "11:00|b");
     pointAt(logs());
 
     ReportRecorder reports;
@@ -206,7 +151,7 @@ private slots:
   // A log whose path is longer than the system's limit is found and read, and a link back
   // up from the bottom of the tree is not followed.
   void logBeyondThePathLimitLoads() {
-    writeRaw(raw("2022_11_14.log"), "10:00|top");
+    writeRawFile(raw("2022_11_14.log"), "10:00|top");
     const QByteArray name(100, 'f');
     int at = open(filenames::encode(logs()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     qsizetype depthBytes = logs().size();

@@ -1,5 +1,5 @@
 // "Refresh" on the real window with real log files in a temporary folder.
-#include "testsupport.h"
+#include "windowfixture.h"
 
 #include "BWFileFinder.h"
 #include "availablememory.h"
@@ -9,7 +9,6 @@
 #include "datetimetext.h"
 #include "defaultlogfolder.h"
 #include "directorylistbox.h"
-#include "kvdtools.h"
 #include "virtualtable.h"
 #include "waitpanel.h"
 
@@ -24,7 +23,6 @@
 #include <QSignalSpy>
 #include <QStringDecoder>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -116,26 +114,10 @@ protected:
 Q_DECLARE_METATYPE(LogFixtures)
 Q_DECLARE_METATYPE(Settings)
 
-class TestRefresh : public QObject {
+class TestRefresh : public WindowFixture {
   Q_OBJECT
 
 private:
-  QTemporaryDir m_programFolder; // the window's settings.ini, with "Auto search" off
-  QTemporaryDir m_appData;       // APPDATA, so the default log folder is a folder of ours
-  std::unique_ptr<QTemporaryDir> m_logs;
-  std::unique_ptr<Tacc_explorer_> m_window;
-
-  QString logs() const { return m_logs->path(); }
-
-  // The window on `folder` (below the log root) with the given days and settings.
-  void pointAt(const QString &folder, qint64 from, qint64 to,
-               Settings settings = Settings::DayMonthSlash) {
-    m_window->setFormatSettings(formatSettings(settings));
-    m_window->DirectoryListBoxEx1->setDirectory(folder);
-    m_window->date_from->setDateTime(from);
-    m_window->date_to->setDateTime(to);
-  }
-
   // The rows as the grid shows them: date and time, user, key, value, line and the file's
   // path below the log root.
   QStringList shownRows() const {
@@ -154,39 +136,11 @@ private:
     return rows;
   }
 
-  QStringList shownNumbers() const {
-    QStringList numbers;
-    for (qsizetype i = 0; i < m_window->transaction->visibleCount(); ++i)
-      numbers << m_window->transaction->visibleText(i, FieldId::aa);
-    return numbers;
-  }
-
-  // After any refresh, failed or not: the panel is gone, the cursor is the default one and
-  // the grid follows the table again.
-  void verifyRefreshEnded() {
-    QVERIFY(!m_window->pw->isVisible());
-    QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(!m_window->transaction->ControlsDisabled());
-  }
+  QStringList shownNumbers() const { return shown(FieldId::aa); }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(m_programFolder.isValid());
-    QVERIFY(m_appData.isValid());
-    qputenv("APPDATA", m_appData.path().toUtf8());
-    const QString ini = m_programFolder.filePath(QStringLiteral("settings.ini"));
-    iniValue(ini, QStringLiteral("General"), QStringLiteral("AutoSearch"), QStringLiteral("0"), 0);
-    Tacc_explorer_::setProgramFolder(m_programFolder.path());
-  }
-
-  void init() {
-    m_logs = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_logs->isValid());
-    m_window = std::make_unique<Tacc_explorer_>();
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->auto_search->setChecked(false);
-  }
+  void initTestCase() { setUpProgram(); }
+  void init() { startOnNewLogs(); }
 
   void cleanup() {
     availablememory::useSystem();
@@ -321,7 +275,7 @@ private slots:
 
     for (const LogFixture &file : files)
       writeFile(logs(), file.path, file.bytes);
-    pointAt(logs(), from, to, settings);
+    pointAt(logs(), from, to, formatSettings(settings));
     m_window->count_files->setText(QStringLiteral("41")); // the refresh before
     m_window->search_text->setText(QStringLiteral("words"));
 

@@ -7,8 +7,8 @@
 #include "datetimetext.h"
 #include "defaultlogfolder.h"
 #include "directorylistbox.h"
+#include "programfolderfixture.h"
 #include "snapsplitter.h"
-#include "testsupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,33 +24,25 @@
 
 namespace {
 
-const QByteArray bom("\xEF\xBB\xBF");
-
 qint64 day(int y, int m, int d) { return datetime::encodeDate(y, m, d); }
 
 } // namespace
 
-class TestSettings : public QObject {
+class TestSettings : public ProgramFolderFixture {
   Q_OBJECT
 
-  std::unique_ptr<QTemporaryDir> m_dir;
-  QString m_program;   // the program's own folder, where "settings.ini" lives
   QString m_elsewhere; // another existing folder
   std::unique_ptr<Tacc_explorer_> m_window;
   std::unique_ptr<QSignalSpy> m_refreshes;
 
-  QString settingsPath() const { return m_program + QStringLiteral("/settings.ini"); }
-
-  void writeSettings(const QStringList &lines) {
-    writeFile(settingsPath(), bom + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
-  }
+  void writeSettings(const QStringList &lines) { writeFile(settingsPath(), settingsBytes(lines)); }
 
   QStringList settingsLines() const {
     QFile file(settingsPath());
     if (!file.open(QIODevice::ReadOnly))
       return {QStringLiteral("<no file>")};
     const QByteArray bytes = file.readAll();
-    if (!bytes.startsWith(bom) || !bytes.endsWith("\r\n"))
+    if (!bytes.startsWith(settingsMark) || !bytes.endsWith("\r\n"))
       return {QStringLiteral("<not BOM + CR LF lines>")};
     return QString::fromUtf8(bytes.mid(3).chopped(2)).split(QStringLiteral("\r\n"));
   }
@@ -98,14 +90,9 @@ class TestSettings : public QObject {
 
 private slots:
   void init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_program = m_dir->filePath(QStringLiteral("program"));
+    newProgramFolder();
     m_elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
-    QVERIFY(QDir().mkpath(m_program));
     QVERIFY(QDir().mkpath(m_elsewhere));
-    qputenv("APPDATA", m_dir->filePath(QStringLiteral("appdata")).toUtf8());
-    Tacc_explorer_::setProgramFolder(m_program);
     appclock::setFixedNow(day(2025, 1, 15) + 10 * 3600 * 1000);
   }
 

@@ -4,7 +4,7 @@
 #include "brellinview.h"
 #include "defaultlogfolder.h"
 #include "directorylistbox.h"
-#include "testsupport.h"
+#include "programfolderfixture.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -14,18 +14,8 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-const QByteArray bom("\xEF\xBB\xBF");
-
-// Fails the test process, rather than let it wait for ever, when the window hangs.
-class Watchdog {
-public:
-  Watchdog() { alarm(120); }
-  ~Watchdog() { alarm(0); }
-};
 
 mode_t modeOf(const QString &path) {
   struct stat status {};
@@ -35,18 +25,10 @@ mode_t modeOf(const QString &path) {
 
 } // namespace
 
-class TestSettingsFile : public QObject {
+class TestSettingsFile : public ProgramFolderFixture {
   Q_OBJECT
 
-  std::unique_ptr<QTemporaryDir> m_dir;
-  QString m_program; // the program's own folder, where "settings.ini" lives
   std::unique_ptr<Tacc_explorer_> m_window;
-
-  QString settingsPath() const { return m_program + QStringLiteral("/settings.ini"); }
-
-  QByteArray settingsBytes(const QStringList &lines) const {
-    return bom + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
-  }
 
   void startProgram() {
     m_window = std::make_unique<Tacc_explorer_>();
@@ -67,14 +49,7 @@ class TestSettingsFile : public QObject {
   }
 
 private slots:
-  void init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_program = m_dir->filePath(QStringLiteral("program"));
-    QVERIFY(QDir().mkpath(m_program));
-    qputenv("APPDATA", m_dir->filePath(QStringLiteral("appdata")).toUtf8());
-    Tacc_explorer_::setProgramFolder(m_program);
-  }
+  void init() { newProgramFolder(); }
 
   void cleanup() {
     if (m_window)
@@ -102,7 +77,7 @@ private slots:
 
   void fifoInPlaceOfTheFile() {
     QCOMPARE(mkfifo(QFile::encodeName(settingsPath()).constData(), 0644), 0);
-    const Watchdog watchdog;
+    const AlarmWatchdog watchdog(120);
     ReportRecorder reports;
     startProgram();
     QVERIFY(m_window->auto_search->isChecked()); // the defaults
@@ -148,8 +123,8 @@ private slots:
 
     expectOneReport(reports.messages,
                     QStringLiteral("The value of \"Directory\" holds a line feed"));
-    const QStringList lines =
-        QString::fromUtf8(readFile(settingsPath()).mid(bom.size())).split(QStringLiteral("\r\n"));
+    const QStringList lines = QString::fromUtf8(readFile(settingsPath()).mid(settingsMark.size()))
+                                  .split(QStringLiteral("\r\n"));
     QCOMPARE(lines.first(), QStringLiteral("[General]"));
     QCOMPARE(lines.last(), QString());
     QStringList keys;

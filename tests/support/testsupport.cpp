@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 QtMessageHandler previousHandler = nullptr;
@@ -47,6 +49,22 @@ QByteArray readFile(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
+
+void writeRawFile(const QByteArray &path, const QByteArray &bytes) {
+  const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  QVERIFY2(fd >= 0, path.constData());
+  const ssize_t written = write(fd, bytes.constData(), size_t(bytes.size()));
+  close(fd);
+  QCOMPARE(written, ssize_t(bytes.size()));
+}
+
+void releasePipeReader(const QByteArray &path) {
+  close(open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+}
+
+AlarmWatchdog::AlarmWatchdog(unsigned seconds) { alarm(seconds); }
+
+AlarmWatchdog::~AlarmWatchdog() { alarm(0); }
 
 void pickFromList(QComboBox *box, int index) {
   box->showPopup();

@@ -31,6 +31,24 @@ void writeFile(const QString &path, const QByteArray &bytes = {});
 // The file's bytes, or "<unreadable>" when it cannot be opened.
 QByteArray readFile(const QString &path);
 
+// Writes `bytes` to the file at `path`, a name of any bytes, making no folders; a failure
+// fails the running test.
+void writeRawFile(const QByteArray &path, const QByteArray &bytes);
+
+// Opens the named pipe at `path` for writing and closes it again, so that a reader blocked
+// in opening it goes on and meets its end.
+void releasePipeReader(const QByteArray &path);
+
+// Ends the test process (SIGALRM) when the scope it guards has not ended after `seconds`,
+// rather than let a hanging call wait for ever.
+class AlarmWatchdog {
+public:
+  explicit AlarmWatchdog(unsigned seconds);
+  ~AlarmWatchdog();
+  AlarmWatchdog(const AlarmWatchdog &) = delete;
+  AlarmWatchdog &operator=(const AlarmWatchdog &) = delete;
+};
+
 // Receives the URLs handed to it as the desktop's "open" handler.
 class UrlRecorder : public QObject {
   Q_OBJECT

@@ -66,13 +66,6 @@ struct stat statusOf(const QString &path) {
 }
 ino_t inodeOf(const QString &path) { return statusOf(path).st_ino; }
 
-// Fails the test process, rather than let it wait for ever, when a call hangs.
-class Watchdog {
-public:
-  Watchdog() { alarm(60); }
-  ~Watchdog() { alarm(0); }
-};
-
 // Runs `work` as a user without the administrator's rights over files: as it is when the
 // test runs as an ordinary user, in a child process that gives those rights up otherwise.
 bool runUnprivileged(const std::function<bool()> &work) {
@@ -388,7 +381,7 @@ void TestIniValue::otherKindsOfFileAreRefused() {
   else
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_file));
 
-  const Watchdog watchdog;
+  const AlarmWatchdog watchdog(60);
   QCOMPARE(failureOf<FileOpenError>([&] { iniValue(m_file, "General", "k", "d", quint8(mode)); }),
            QStringLiteral("Cannot create file \"%1\". Not a regular file").arg(m_file));
   struct stat status {};

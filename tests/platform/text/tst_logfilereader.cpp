@@ -8,7 +8,6 @@
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -341,7 +340,7 @@ void TestLogFileReader::onlyRegularFilesAreRead() {
   });
   if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     // Let a reader stuck on the pipe go before failing.
-    close(open(bytes.constData(), O_WRONLY | O_NONBLOCK));
+    releasePipeReader(bytes);
     QFAIL("reading did not end");
   }
   const LogFileContents contents = reading.get();
@@ -357,12 +356,9 @@ void TestLogFileReader::onlyRegularFilesAreRead() {
 void TestLogFileReader::nameThatIsNotUtf8() {
   const QByteArray folder = QFile::encodeName(m_dir->path());
   const QByteArray name = "2022_11_14_\xE9t\xE9.log";
-  const int fd = open(folder + '/' + name, O_WRONLY | O_CREAT, 0600);
-  QVERIFY(fd >= 0);
   // QTemporaryDir cannot remove a name that is not UTF-8.
   const auto removal = qScopeGuard([&] { unlink(folder + '/' + name); });
-  QCOMPARE(write(fd, "10:00|anna\n11:00|bob", 20), 20);
-  close(fd);
+  writeRawFile(folder + '/' + name, "10:00|anna\n11:00|bob");
 
   const LogDate date = readLogDate(QStringLiteral("14/11/2022"), m_fs);
   const QString path = filenames::decode(folder + '/' + name);
