@@ -17,8 +17,7 @@ void defaultReporter(const QString &message) {
   std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
   std::fflush(stderr);
   if (qApp && !isHeadless())
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
-                          message);
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
 }
 
 ExceptionReporter &currentReporter() {
