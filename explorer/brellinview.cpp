@@ -7,6 +7,7 @@
 #include "mainwindowregistry.h"
 #include "screens.h"
 #include "virtualtable.h"
+#include "windowframe.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -45,13 +46,6 @@ void runHandler(const std::function<void()> &handler) {
   }
   Depth outermost;
   runReported(handler);
-}
-
-// Whether the window manager has framed the window. While it is still putting its frame
-// together the frame may be reported smaller than the window.
-bool frameKnown(const QWidget *window) {
-  const QRect outer = window->frameGeometry();
-  return outer != window->geometry() && outer.contains(window->geometry());
 }
 
 // Under a window manager the frame is known only once the window has been framed, after
@@ -298,5 +292,5 @@ void Tacc_explorer_::centreOnDesktop() {
   for (const QRect &monitor : screenSource().monitors())
     desktop = desktop.united(monitor);
   if (!desktop.isEmpty())
-    move(centredOnDesktop(desktop, frameGeometry().size()));
+    move(centredOnDesktop(desktop, outerGeometry(this).size()));
 }

@@ -4,6 +4,7 @@
 #include "mainwindowregistry.h"
 #include "numbertext.h"
 #include "screens.h"
+#include "windowframe.h"
 
 #include <QPointer>
 #include <QThread>
@@ -15,14 +16,6 @@
 #include <optional>
 
 namespace {
-
-// The frame is known once the window manager has framed the window. While it is still
-// putting its frame together the frame may be reported smaller than the window; that is no
-// frame to size by.
-bool frameKnown(const QWidget *w) {
-  const QRect outer = w->frameGeometry();
-  return outer != w->geometry() && outer.contains(w->geometry());
-}
 
 // Under a window manager the frame is known only once the window has been shown and
 // framed: an outer size given before lands on the client area, and the window would grow
@@ -81,18 +74,18 @@ private:
 
 // Qt places a top-level window by its client area; the position string speaks of the
 // outer window, frame and title bar included. These convert between the two.
-void setOuterLeft(QWidget *w, int left) { w->move(left, w->frameGeometry().y()); }
-void setOuterTop(QWidget *w, int top) { w->move(w->frameGeometry().x(), top); }
+void setOuterLeft(QWidget *w, int left) { w->move(left, outerGeometry(w).y()); }
+void setOuterTop(QWidget *w, int top) { w->move(outerGeometry(w).x(), top); }
 
 void setOuterWidth(QWidget *w, int width) {
-  const int frame = w->frameGeometry().width() - w->width();
+  const int frame = outerGeometry(w).width() - w->width();
   w->resize(width - frame, w->height());
   if (w->isWindow() && !frameKnown(w))
     OuterSizeKeeper::of(w)->keepWidth(width);
 }
 
 void setOuterHeight(QWidget *w, int height) {
-  const int frame = w->frameGeometry().height() - w->height();
+  const int frame = outerGeometry(w).height() - w->height();
   w->resize(w->width(), height - frame);
   if (w->isWindow() && !frameKnown(w))
     OuterSizeKeeper::of(w)->keepHeight(height);
@@ -137,7 +130,7 @@ bool onAnyMonitor(const QPoint &corner) {
 
 void keepOnMonitor(QWidget *eis) {
   const QList<QRect> monitors = screenSource().monitors();
-  if (monitors.isEmpty() || onAnyMonitor(eis->frameGeometry().topLeft()))
+  if (monitors.isEmpty() || onAnyMonitor(outerGeometry(eis).topLeft()))
     return;
   setOuterLeft(eis, monitors.first().x());
   setOuterTop(eis, monitors.first().y());
@@ -170,7 +163,7 @@ bool isRemoteSession() {
 }
 
 QString coordinatesVARencode(QWidget *window) {
-  const QRect outer = window->frameGeometry();
+  const QRect outer = outerGeometry(window);
   return QString::number(window->isVisible() ? 1 : 0) + padIntLeft(outer.x(), 5, u' ') +
          padIntLeft(outer.y(), 5, u' ') + padIntLeft(outer.width(), 5, u' ') +
          padIntLeft(outer.height(), 5, u' ') + QString::number(stateDigit(window->windowState()));

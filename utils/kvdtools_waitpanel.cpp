@@ -2,6 +2,7 @@
 #include "kvdtools.h"
 
 #include "waitpanel.h"
+#include "windowframe.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -46,7 +47,7 @@ void show(WaitPanel *panel, QWidget *form, QProgressBar *bar, int maxValue, int 
 
   // The window's outer size, frame included, while the panel sits in its client area; the
   // doubled panel height puts it about half a panel above the middle.
-  const QRect outer = form->frameGeometry();
+  const QRect outer = outerGeometry(form);
   panel->move((outer.width() - panel->width()) / 2, (outer.height() - 2 * panel->height()) / 2);
 
   bar->move(barLeft, bar->y());
