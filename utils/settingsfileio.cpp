@@ -20,7 +20,8 @@ namespace {
 constexpr qint64 largestFile = 64 * 1024 * 1024;
 
 [[noreturn]] void fail(const char *action, const QString &fileName, const QString &reason) {
-  throw FileOpenError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(action), fileName, reason));
+  throw FileOpenError(QStringLiteral("%1 \"%2\". %3")
+                          .arg(QLatin1String(action), filenames::displayed(fileName), reason));
 }
 
 [[noreturn]] void failWithErrno(const char *action, const QString &fileName, int error) {
@@ -44,32 +45,10 @@ void ignoreFileSizeSignal() {
   Q_UNUSED(ignored);
 }
 
-// Owns an open file descriptor; -1 holds none.
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : m_fd(fd) {}
-  ~Descriptor() {
-    if (m_fd >= 0)
-      ::close(m_fd);
-  }
-  Descriptor(const Descriptor &) = delete;
-  Descriptor &operator=(const Descriptor &) = delete;
-  int get() const { return m_fd; }
-  bool isOpen() const { return m_fd >= 0; }
-
-private:
-  int m_fd;
-};
-
 // Never blocks: opening a FIFO would otherwise wait for its other end, for ever. Nor does
 // it make a terminal the process's controlling one.
 int openPath(const QString &fileName, int flags, mode_t mode = 0) {
-  const QByteArray path = filenames::encode(fileName);
-  int fd;
-  do
-    fd = ::open(path.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
+  return filenames::openPath(fileName, flags | O_NONBLOCK | O_NOCTTY, mode);
 }
 
 bool isRegular(int fd) {
@@ -183,7 +162,7 @@ void createIfMissing(const QString &fileName, const QByteArray &bytes) {
     return;
   }
   // Exclusive: only a file made here is filled, and removed again when it cannot be.
-  const Descriptor file(openPath(fileName, O_WRONLY | O_CREAT | O_EXCL, 0666));
+  const filenames::Descriptor file(openPath(fileName, O_WRONLY | O_CREAT | O_EXCL, 0666));
   if (!file.isOpen()) {
     const int error = errno;
     if (error == EEXIST) // made meanwhile, or a dangling link: the read tells which
@@ -197,7 +176,7 @@ void createIfMissing(const QString &fileName, const QByteArray &bytes) {
 }
 
 QByteArray readAll(const QString &fileName) {
-  const Descriptor file(openPath(fileName, O_RDONLY));
+  const filenames::Descriptor file(openPath(fileName, O_RDONLY));
   if (!file.isOpen())
     failWithErrno("Cannot open file", fileName, errno);
   if (!isRegular(file.get()))
@@ -213,7 +192,7 @@ void replace(const QString &fileName, const QByteArray &bytes) {
   // Opening the file for writing asks the system whether the user may change it. A file
   // with no write permission for anyone is left alone too: the administrator could write
   // it, but it was made read-only on purpose.
-  const Descriptor existing(openPath(fileName, O_RDWR));
+  const filenames::Descriptor existing(openPath(fileName, O_RDWR));
   if (!existing.isOpen() && errno != ENOENT)
     failWithErrno("Cannot write file", fileName, errno);
   mode_t existingMode = 0;
@@ -233,7 +212,8 @@ void replace(const QString &fileName, const QByteArray &bytes) {
   const QByteArray path = filenames::encode(fileName);
   const QByteArray target = existing.isOpen() ? linkTarget(path) : path;
   QByteArray siblingPath;
-  const Descriptor sibling(createSibling(target, existing.isOpen() ? 0600 : 0666, siblingPath));
+  const filenames::Descriptor sibling(
+      createSibling(target, existing.isOpen() ? 0600 : 0666, siblingPath));
   if (!sibling.isOpen()) {
     if (!existing.isOpen())
       failWithErrno("Cannot create file", fileName, errno);

@@ -119,10 +119,10 @@ QString displayed(QStringView path) {
   return text;
 }
 
-int openPath(const QString &path, int flags) {
+int openPath(const QString &path, int flags, unsigned mode) {
   const QByteArray bytes = encode(path);
   flags |= O_CLOEXEC;
-  const int fd = open(bytes.constData(), flags);
+  const int fd = open(bytes.constData(), flags, mode_t(mode));
   if (fd >= 0 || errno != ENAMETOOLONG)
     return fd;
   // Walk down in runs of whole names, each run short enough for one call, every run opened
@@ -146,7 +146,8 @@ int openPath(const QString &path, int flags) {
     }
     // A path ending in "/" leaves nothing after the last run: the folder itself.
     const QByteArray run = end > begin ? bytes.mid(begin, end - begin) : QByteArray(".");
-    const int next = openat(at, run.constData(), last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int next = last ? openat(at, run.constData(), flags, mode_t(mode))
+                          : openat(at, run.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const int saved = errno;
     if (at != AT_FDCWD)
       close(at);
@@ -158,6 +159,11 @@ int openPath(const QString &path, int flags) {
     while (begin < bytes.size() && bytes[begin] == '/')
       ++begin;
   }
+}
+
+Descriptor::~Descriptor() {
+  if (m_fd >= 0)
+    close(m_fd);
 }
 
 namespace {

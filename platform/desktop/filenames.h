@@ -17,9 +17,24 @@ QByteArray encode(QStringView path);
 // The text fit to be shown: each kept byte becomes U+FFFD.
 QString displayed(QStringView path);
 
-// open(2) of `path` with `flags` (O_CLOEXEC added); returns the descriptor, or -1 with errno
-// set. A path longer than the system takes in one call is opened folder by folder.
-int openPath(const QString &path, int flags);
+// open(2) of `path` with `flags` (O_CLOEXEC added) and, for a file it creates, `mode`;
+// returns the descriptor, or -1 with errno set. A path longer than the system takes in one
+// call is opened folder by folder.
+int openPath(const QString &path, int flags, unsigned mode = 0);
+
+// Owns an open file descriptor, closing it when it goes; -1 holds none.
+class Descriptor {
+public:
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  ~Descriptor();
+  Descriptor(const Descriptor &) = delete;
+  Descriptor &operator=(const Descriptor &) = delete;
+  int get() const { return m_fd; }
+  bool isOpen() const { return m_fd >= 0; }
+
+private:
+  int m_fd;
+};
 
 // Whether `path` names a folder, or a link that leads to one.
 bool isDirectory(const QString &path);

@@ -378,21 +378,6 @@ QString refusal(int fd, const struct stat &info) {
   return {};
 }
 
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : m_fd(fd) {}
-  ~Descriptor() {
-    if (m_fd >= 0)
-      close(m_fd);
-  }
-  Descriptor(const Descriptor &) = delete;
-  Descriptor &operator=(const Descriptor &) = delete;
-  int get() const { return m_fd; }
-
-private:
-  int m_fd;
-};
-
 } // namespace
 
 LogFileContents readLogFile(const QString &path, const LogDate &date, const FormatSettings &fs,
@@ -407,7 +392,7 @@ LogFileContents readLogFile(const QString &path, const LogDate &date, const Form
   };
   const auto systemReason = [] { return QString::fromLocal8Bit(strerror(errno)); };
   // Without blocking: opening a named pipe would otherwise wait for a writer.
-  const Descriptor file(filenames::openPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  const filenames::Descriptor file(filenames::openPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
   if (file.get() < 0)
     return failed(systemReason());
   struct stat info;
