@@ -166,8 +166,14 @@ std::string logLine(Random &r, std::int64_t timeMs) {
   line += '|';
   if (!r.chance(10))
     line += number(std::uint64_t(1 + r.below(9999)));
-  if (r.perMille(10)) // values separated by "|" spill into further fields
-    line += "|" + std::string(r.pick(products)) + "|" + money(r);
+  if (r.perMille(10)) { // values separated by "|" spill into further fields
+    // Appended piece by piece: GCC 12 takes `"|" + std::string` for an overlapping copy
+    // (-Wrestrict), which it is not.
+    line += '|';
+    line += r.pick(products);
+    line += '|';
+    line += money(r);
+  }
   return line;
 }
 
@@ -244,7 +250,12 @@ FileResult writeLogFile(const std::filesystem::path &path, std::uint64_t targetB
   return result;
 }
 
-std::string twoDigits(unsigned n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string twoDigits(unsigned n) {
+  // Appended, not `"0" + std::string`: GCC 12 warns of an overlapping copy there (-Wrestrict).
+  std::string text = n < 10 ? "0" : "";
+  text += std::to_string(n);
+  return text;
+}
 
 } // namespace
 

@@ -255,10 +255,10 @@ void CodeMemo::contextMenuEvent(QContextMenuEvent *event) {
 }
 
 QMimeData *CodeMemo::createMimeDataFromSelection() const {
-  auto *data = new QMimeData;
-  data->setText(
+  auto *mime = new QMimeData;
+  mime->setText(
       fromDocument(textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n')));
-  return data;
+  return mime;
 }
 
 void CodeMemo::insertFromMimeData(const QMimeData *source) {
