@@ -12,6 +12,7 @@
 #include "kvdtools.h"
 #include "logloader.h"
 #include "refreshplan.h"
+#include "unreadfolders.h"
 #include "virtualtable.h"
 
 #include <QCheckBox>
@@ -159,6 +160,7 @@ void Tacc_explorer_::go_searchClick(QObject *) {
     throw;
   }
   showWaitPanel(pw, this, pb, 1, 0, 0, true);
+  reportUnreadFolders(fileFinder->UnreadFolders());
 }
 
 void Tacc_explorer_::DirectoryListBoxEx1Change(QObject *) {

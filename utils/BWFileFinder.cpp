@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStringView>
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -45,15 +46,23 @@ struct FolderEntry {
 // ties), so results do not depend on the order the file system happens to return. Linux
 // has no hidden attribute: a name starting with "." stands for it, except the two
 // pseudo-entries, which are plain folders as on the system the finder was made for. A link
-// to a folder counts as a folder. A folder that cannot be read has no entries.
-std::vector<FolderEntry> listFolder(int fd) {
+// to a folder counts as a folder. Sets `failed` when the folder could not be read to its
+// end; the entries read until then are kept.
+std::vector<FolderEntry> listFolder(int fd, bool &failed) {
   std::vector<FolderEntry> entries;
   const std::unique_ptr<DIR, int (*)(DIR *)> dir(fdopendir(fd), closedir);
+  failed = !dir;
   if (!dir) {
     close(fd);
     return entries;
   }
-  while (const dirent *item = readdir(dir.get())) {
+  for (;;) {
+    errno = 0;
+    const dirent *item = readdir(dir.get());
+    if (!item) {
+      failed = errno != 0;
+      break;
+    }
     FolderEntry entry;
     entry.name = filenames::decode(item->d_name);
     entry.upper = textfold::upper(entry.name);
@@ -95,8 +104,10 @@ public:
   }
 
   // Opens the searched folder, or its sub-folder `name` below the deepest folder, and makes
-  // it the deepest. Returns a descriptor to list it by, which the caller owns, or -1 when it
-  // cannot be opened or is already on the descent.
+  // it the deepest. Returns a descriptor to list it by, which the caller owns, `unreadable`
+  // when it cannot be opened, or `revisited` when it is already on the descent.
+  static constexpr int unreadable = -1;
+  static constexpr int revisited = -2;
   int enterTop(const QString &path) {
     return enter(filenames::openPath(path, O_RDONLY | O_DIRECTORY), {});
   }
@@ -129,13 +140,17 @@ private:
   int enter(int fd, const QByteArray &relative) {
     struct stat info;
     if (fd < 0)
-      return -1;
+      return unreadable;
+    if (fstat(fd, &info) != 0) {
+      close(fd);
+      return unreadable;
+    }
     const auto ancestor = [&](const Step &step) {
       return step.device == info.st_dev && step.inode == info.st_ino;
     };
-    if (fstat(fd, &info) != 0 || std::any_of(m_steps.begin(), m_steps.end(), ancestor)) {
+    if (std::any_of(m_steps.begin(), m_steps.end(), ancestor)) {
       close(fd);
-      return -1;
+      return revisited;
     }
     const bool first = m_steps.empty();
     const bool keep =
@@ -143,7 +158,7 @@ private:
     const int anchor = keep ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : m_steps.back().anchor;
     if (anchor < 0) {
       close(fd);
-      return -1;
+      return unreadable;
     }
     m_steps.push_back({info.st_dev, info.st_ino, anchor, keep ? QByteArray() : relative,
                        keep ? 0 : m_steps.back().levels + 1});
@@ -212,15 +227,21 @@ void TBWFileFinder::SetPath(const QString &value) {
 
 const QStringList &TBWFileFinder::SearchForFiles() {
   s.clear();
+  unread.clear();
   Descent descent;
   const int fd = descent.enterTop(fPath);
   if (fd >= 0)
     SearchFolder(fPath, fd, descent);
+  else
+    unread.append(fPath);
   return s;
 }
 
 void TBWFileFinder::SearchFolder(const QString &F, int fd, Descent &descent) {
-  const std::vector<FolderEntry> entries = listFolder(fd);
+  bool failed = false;
+  const std::vector<FolderEntry> entries = listFolder(fd, failed);
+  if (failed)
+    unread.append(F);
   const quint16 mask = attributeMask(fAttr);
   const QString upperMask = textfold::upper(fFileMask);
   for (const FolderEntry &entry : entries)
@@ -231,10 +252,13 @@ void TBWFileFinder::SearchFolder(const QString &F, int fd, Descent &descent) {
   // Hidden sub-folders are never descended into, whatever FileAttr holds.
   for (const FolderEntry &entry : entries)
     if (passesAttributes(entry, attrDirectory) && entry.directory && !isPseudoEntry(entry.name)) {
+      const QString folder = F + entry.name + QLatin1Char('/');
       const int sub = descent.enterSub(entry.name);
+      if (sub == Descent::unreadable)
+        unread.append(folder);
       if (sub < 0)
         continue;
-      SearchFolder(F + entry.name + QLatin1Char('/'), sub, descent);
+      SearchFolder(folder, sub, descent);
       descent.leave();
     }
 }

@@ -62,6 +62,10 @@ public:
   // Lists the matches below Path into the component's own list and returns that list; its
   // contents last until the next search.
   const QStringList &SearchForFiles();
+  // The folders (each ending in "/") that the last search could not list, wholly or in part,
+  // in the order it met them. What they hold is missing from the results; a link leading
+  // back to a folder above it is no failure and is not counted.
+  const QStringList &UnreadFolders() const { return unread; }
 
 private:
   class Descent;
@@ -71,6 +75,7 @@ private:
   void SearchFolder(const QString &F, int fd, Descent &descent);
 
   QStringList s;
+  QStringList unread;
   bool fSubFolder = false;
   TFileAttr fAttr;
   QString fPath;

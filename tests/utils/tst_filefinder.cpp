@@ -1,6 +1,7 @@
 #include "BWFileFinder.h"
 #include "filenames.h"
 #include "testsupport.h"
+#include "userpermissions.h"
 
 #include <QDir>
 #include <QFile>
@@ -243,20 +244,36 @@ void TestFileFinder::folderThatCannotBeReadAddsNothing() {
   finder.SetInSubFolders(true);
   QVERIFY(QDir(gone).removeRecursively());
   QCOMPARE(finder.SearchForFiles(), QStringList{});
+  QCOMPARE(finder.UnreadFolders(), QStringList{gone + '/'});
 
-  if (geteuid() == 0)
-    QSKIP("the superuser reads every folder");
-  const QString locked = m_dir.filePath(QStringLiteral("locked"));
-  makeFolder(locked + "/closed");
-  writeFile(locked + "/closed/x.log");
-  writeFile(locked + "/y.log");
-  QVERIFY(QFile::setPermissions(locked + "/closed", QFileDevice::Permissions()));
+  // Among readable folders and a link back up (which is no failure), two closed ones: each
+  // is named once, in the order met, and the rest of the tree is listed whole.
+  const QString locked = m_dir.filePath(QStringLiteral("locked")) + '/';
+  for (const char *file : {"y.log", "a/1.log", "a/closed/x.log", "b/2.log", "shut/z.log"})
+    writeFile(locked + file);
+  QVERIFY(QFile::link(QStringLiteral(".."), locked + "b/up"));
+  const auto setOpen = [&](bool open) {
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const char *folder : {"a/closed", "shut"})
+      QVERIFY(QFile::setPermissions(locked + folder, open ? all : QFileDevice::Permissions()));
+  };
+  setOpen(false);
   finder.SetPath(locked);
   finder.SetFileMask("*.log");
-  const QStringList found = finder.SearchForFiles();
-  QFile::setPermissions(locked + "/closed",
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  QCOMPARE(found, QStringList{locked + "/y.log"});
+  QStringList found, unread;
+  {
+    UserPermissions asUser;
+    QVERIFY(asUser.inForce());
+    found = finder.SearchForFiles();
+    unread = finder.UnreadFolders();
+  }
+  setOpen(true);
+  QCOMPARE(relative(found, locked), (QStringList{"y.log", "a/1.log", "b/2.log"}));
+  QCOMPARE(relative(unread, locked), (QStringList{"a/closed/", "shut/"}));
+
+  // The next search forgets the last one's failures.
+  QCOMPARE(finder.SearchForFiles().size(), 5);
+  QCOMPARE(finder.UnreadFolders(), QStringList{});
 }
 
 // A folder reached by two links is searched under both; a link back to a folder above it
