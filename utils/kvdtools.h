@@ -42,7 +42,8 @@ QString lowerAZ(const QString &S);
 // ---- Settings file ----
 
 // What the settings file cannot hold: a value with a line feed that follows no carriage
-// return, or a section or key name with a line break. The file is left as it was.
+// return, a section or key name with a line break, or an entry that would make the file
+// larger than a load takes. The file is left as it was.
 class UnstorableSettingError : public FileOpenError {
 public:
   using FileOpenError::FileOpenError;

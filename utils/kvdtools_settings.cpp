@@ -1,6 +1,7 @@
 #include "kvdtools.h"
 
 #include "errors.h"
+#include "filenames.h"
 #include "settingsfileio.h"
 #include "textlines.h"
 
@@ -26,11 +27,19 @@ QStringList loadLines(const QString &fileName) {
   return splitLines(text);
 }
 
+// A save never makes the file larger than a load takes: the file would lock the program out
+// of its own settings at every later start. The old file stays as it was.
 void saveLines(const QString &fileName, const QStringList &lines) {
   QByteArray bytes = utf8Bom;
   for (const QString &line : lines) {
     bytes += line.toUtf8();
     bytes += "\r\n";
+    if (bytes.size() > settingsfile::largestFile)
+      throw UnstorableSettingError(
+          QStringLiteral("Cannot write file \"%1\". The settings would make it larger than "
+                         "%2 MiB, more than is read back, so it is left as it was")
+              .arg(filenames::displayed(fileName),
+                   QString::number(settingsfile::largestFile / (1024 * 1024))));
   }
   settingsfile::replace(fileName, bytes);
 }

@@ -15,10 +15,6 @@
 namespace settingsfile {
 namespace {
 
-// Far more than a settings file ever holds. A larger file is refused rather than read into
-// memory for minutes: a sparse file can claim terabytes.
-constexpr qint64 largestFile = 64 * 1024 * 1024;
-
 [[noreturn]] void fail(const char *action, const QString &fileName, const QString &reason) {
   throw FileOpenError(QStringLiteral("%1 \"%2\". %3")
                           .arg(QLatin1String(action), filenames::displayed(fileName), reason));

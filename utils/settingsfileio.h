@@ -9,6 +9,10 @@
 
 namespace settingsfile {
 
+// The largest file that is read. Far more than a settings file ever holds; a larger file is
+// refused rather than read into memory for minutes: a sparse file can claim terabytes.
+constexpr qint64 largestFile = 64 * 1024 * 1024;
+
 // Creates the file holding `bytes` when nothing has its name. Anything other than a
 // regular file of that name is refused, and a file this call created but could not fill
 // is removed again.

@@ -2,9 +2,13 @@
 // limit, a read-only file, a folder whose name the file cannot hold. Each is reported once,
 // the window starts and closes, and the file keeps what it can.
 #include "brellinview.h"
+#include "datepicker.h"
+#include "datetimetext.h"
 #include "defaultlogfolder.h"
 #include "directorylistbox.h"
+#include "kvdtools.h"
 #include "programfolderfixture.h"
+#include "settingsfileio.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -108,6 +112,31 @@ private slots:
         QStringLiteral("Cannot write file \"%1\". Permission denied").arg(settingsPath()));
     QCOMPARE(readFile(settingsPath()), original);
     QCOMPARE(modeOf(settingsPath()) & 07777, mode_t(0444));
+  }
+
+  // A settings file of exactly the largest size that is read, without "pos": the window
+  // restores it, cannot add "pos" without making the file unreadable, says so once, and the
+  // file reads as it did.
+  void fileAtTheLargestRead() {
+    const QByteArray head =
+        settingsBytes({"[General]", "Directory=" + m_program, "AutoSearch=0", "current_dir=0",
+                       "date_from=15/01/2025", "date_to=16/01/2025", "splitter=200",
+                       "bsplitter=200", "csplitter=100", "padding="});
+    const QByteArray original =
+        head.chopped(2) + QByteArray(settingsfile::largestFile - head.size(), 'x') + "\r\n";
+    writeFile(settingsPath(), original);
+
+    ReportRecorder reports;
+    startProgram();
+    QVERIFY(!m_window->auto_search->isChecked());
+    QCOMPARE(m_window->date_to->Date(), datetime::encodeDate(2025, 1, 16));
+    closeProgram();
+    expectOneReport(reports.messages,
+                    QStringLiteral("Cannot write file \"%1\". The settings would make it "
+                                   "larger than 64 MiB")
+                        .arg(settingsPath()));
+    QVERIFY(readFile(settingsPath()) == original);
+    QCOMPARE(iniValue(settingsPath(), "General", "date_to", "", 1), QStringLiteral("16/01/2025"));
   }
 
   // A folder name holding a line feed cannot be stored; it is reported, and every other

@@ -1,6 +1,7 @@
 #include "errors.h"
 #include "filenames.h"
 #include "kvdtools.h"
+#include "settingsfileio.h"
 #include "testsupport.h"
 
 #include <QDateTime>
@@ -101,6 +102,8 @@ private slots:
   void otherKindsOfFileAreRefused_data();
   void otherKindsOfFileAreRefused();
   void fileSizeLimitFailsTheCall();
+  void fileAtTheLargestReadStaysReadable_data();
+  void fileAtTheLargestReadStaysReadable();
   void readOnlyFileIsLeftAlone();
   void unwritableFolderIsWrittenInPlace();
   void linesThatCannotBeStoredAreRefused_data();
@@ -403,6 +406,57 @@ void TestIniValue::fileSizeLimitFailsTheCall() {
 
   QCOMPARE(message, QStringLiteral("Cannot write file \"%1\". File too large").arg(m_file));
   QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+}
+
+// A file of exactly the largest size that is read (64 MiB) is read, and no save makes it
+// larger: such a save is refused and the file stays as it was, readable at the next start.
+// A save that keeps it within the size goes through.
+void TestIniValue::fileAtTheLargestReadStaysReadable_data() {
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<QString>("result"); // what the call returns, or its failure
+  const QString refused = QStringLiteral("Cannot write file \"<file>\". The settings would make "
+                                         "it larger than 64 MiB, more than is read back, so "
+                                         "it is left as it was");
+  QTest::newRow("a missing key read") << "pos"
+                                      << "" << 1 << refused;
+  QTest::newRow("a longer value") << "Directory"
+                                  << "/logs/a" << 0 << refused;
+  QTest::newRow("a value as long") << "Directory"
+                                   << "/LOGS" << 0 << "";
+  QTest::newRow("a shorter value") << "Directory"
+                                   << "/l" << 0 << "";
+  QTest::newRow("a key found") << "Directory"
+                               << "" << 1 << "/logs";
+}
+
+void TestIniValue::fileAtTheLargestReadStaysReadable() {
+  QFETCH(QString, key);
+  QFETCH(QString, value);
+  QFETCH(int, mode);
+  QFETCH(QString, result);
+  result.replace(QStringLiteral("<file>"), m_file);
+  const auto settingsWith = [](const QString &folder) {
+    const QByteArray head = savedForm({"[General]", "Directory=" + folder, "pad="});
+    return head.chopped(2) + QByteArray(settingsfile::largestFile - head.size(), 'x') + "\r\n";
+  };
+  const QByteArray original = settingsWith("/logs");
+  QCOMPARE(original.size(), settingsfile::largestFile);
+  writeFile(m_file, original);
+
+  QString answer;
+  try {
+    answer = iniValue(m_file, "General", key, value, quint8(mode));
+  } catch (const UnstorableSettingError &e) {
+    answer = e.message();
+  }
+  QCOMPARE(answer, result);
+  const bool saved = mode == 0 && result.isEmpty();
+  const QByteArray expected =
+      saved ? settingsWith("/logs").replace("=/logs", "=" + value.toUtf8()) : original;
+  QVERIFY(readFile(m_file) == expected);
+  QCOMPARE(iniValue(m_file, "General", "Directory", "", 1), saved ? value : "/logs");
 }
 
 // A file that may not be written is not replaced by a writable one: the save fails and the
