@@ -20,8 +20,12 @@ QString decodeLineBreaks(QString text) {
   return text;
 }
 
-bool looksLikeXml(const QString &text) {
-  return text.contains(QStringLiteral("</")) || text.contains(QStringLiteral("/>"));
+// XML is known by the whole stored text, though only its beginning is shown. Turning the
+// escapes into line breaks neither makes nor breaks a "</" or "/>", so the stored text
+// tells as well as the decoded one would.
+bool looksLikeXml(const VirtualTable &table, qsizetype row, FieldId field) {
+  return table.visibleTextContains(row, field, u"</") ||
+         table.visibleTextContains(row, field, u"/>");
 }
 
 // Tags apart by one to ten spaces go on lines of their own; the InvoiceUrl element's
@@ -77,14 +81,15 @@ void Tacc_explorer_::tlistCellClick(int) {
   const QModelIndex selected = tlist->currentIndex();
   const bool keyColumn =
       selected.isValid() && LogTableModel::columnField(selected.column()) == FieldId::key_;
+  const qsizetype row = transaction->currentIndex();
+  const FieldId field = keyColumn ? FieldId::key : FieldId::value;
   qsizetype storedSize = 0;
-  QString text = decodeLineBreaks(transaction->visibleTextStart(
-      transaction->currentIndex(), keyColumn ? FieldId::key : FieldId::value,
-      neededFor(CodeMemo::plainCapacity), storedSize));
+  QString text = decodeLineBreaks(
+      transaction->visibleTextStart(row, field, neededFor(CodeMemo::plainCapacity), storedSize));
   bool cut = storedSize > neededFor(CodeMemo::plainCapacity);
 
   field_view->setSyntaxStyles(nullptr);
-  if (looksLikeXml(text)) {
+  if (looksLikeXml(*transaction, row, field)) {
     cut = keepFirst(text, neededFor(CodeMemo::styledCapacity)) || cut;
     text = layOutXml(std::move(text));
     field_view->setSyntaxStyles(AdvXMLMemoStyler1);

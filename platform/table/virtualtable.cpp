@@ -311,6 +311,16 @@ QString VirtualTable::visibleTextStart(qsizetype visibleIndex, FieldId id, qsize
   return span.text->mid(span.start, std::min(length, maxLength));
 }
 
+bool VirtualTable::visibleTextContains(qsizetype visibleIndex, FieldId id,
+                                       QStringView needle) const {
+  if (visibleIndex < 0 || visibleIndex >= d->shownCount() ||
+      (id != FieldId::key && id != FieldId::value))
+    return false;
+  const Impl::Span span =
+      d->fieldOf(visibleIndex, id == FieldId::key ? 2 : 3, std::numeric_limits<qsizetype>::max());
+  return span.text->contains(span.start, span.length, needle);
+}
+
 qsizetype VirtualTable::currentIndex() const { return d->current; }
 
 void VirtualTable::setCurrentIndex(qsizetype visibleIndex) {

@@ -82,6 +82,8 @@ public:
   // many the field holds: a field of hundreds of megabytes need not be copied whole.
   QString visibleTextStart(qsizetype visibleIndex, FieldId id, qsizetype maxLength,
                            qsizetype &length) const;
+  // Whether a shown row's whole key or value holds `needle`, searched without a copy.
+  bool visibleTextContains(qsizetype visibleIndex, FieldId id, QStringView needle) const;
 
   // The current row, as a visible index; -1 when no row is shown.
   qsizetype currentIndex() const;

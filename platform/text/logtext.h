@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 // The text of one log file, read whole and kept once, in the narrowest form that holds it:
@@ -21,6 +22,9 @@ struct LogText {
   }
   // Code units [start, start + length) as a QString.
   QString mid(qsizetype start, qsizetype length) const;
+  // Whether code units [start, start + length) hold `needle`; searched where they lie, so
+  // hundreds of megabytes cost no copy.
+  bool contains(qsizetype start, qsizetype length, QStringView needle) const;
 };
 
 // One log line as a row: where its text lies and the date and time it was given.

@@ -291,6 +291,11 @@ void TestDetailPane::hugeValuesAreShownInPart_data() {
       << "</>" + QStringLiteral("          <>").repeated(100'000)
       << ("</>" + QStringLiteral("\n<>").repeated(100'000)).left(CodeMemo::styledCapacity) << true
       << false;
+  // XML is known by the whole value, not by the part read for showing (800,016 characters).
+  const QString before = QStringLiteral("<row>") + QString(800 * 1024, u'x');
+  for (const char *end : {"<b/>", "</row>"})
+    QTest::newRow(QByteArray("800 KB whose only XML mark ends it: ") + end)
+        << before + end << before.left(CodeMemo::styledCapacity) << true << false;
   const QString separated = QStringLiteral("cell;").repeated(4'000'000);
   QTest::newRow("20 MB of separated values")
       << separated << separated.left(CodeMemo::plainCapacity) << false << true;
