@@ -118,7 +118,7 @@ LogFileContents TestLogFileReader::read(const QByteArray &bytes, const LogDate &
   file.close();
   if (pieceBytes == 0)
     return readLogFile(path, date, m_fs, greekTable(), 7);
-  return readLogFile(path, date, m_fs, greekTable(), 7, pieceBytes);
+  return readLogFile(path, date, m_fs, greekTable(), 7, {.pieceBytes = pieceBytes});
 }
 
 LogFileContents TestLogFileReader::read(const QByteArray &bytes, qint64 pieceBytes) {
