@@ -6,16 +6,8 @@
 #include <exception>
 #include <new>
 
-namespace {
-
-// What the rest of the process may take while a load goes on (the grid's painting, the
-// waiting panel, the threads' stacks): left out of what the load may take.
-constexpr qint64 memoryKeptBack = 64 * 1024 * 1024;
-
-} // namespace
-
 qint32 loadLogs(VirtualTable &table, const RefreshPlan &plan, const FormatSettings &fs,
-                const char16_t *codePage, const std::function<void()> &fileDone) {
+                const char16_t *codePage, const std::function<void()> &fileDone, qint64 partBytes) {
   // The table was emptied, so the memory of the last refresh's rows counts as free.
   checkMemoryFor(plan);
   availablememory::MemoryBudget budget(availablememory::bytes() - memoryKeptBack);
@@ -25,7 +17,7 @@ qint32 loadLogs(VirtualTable &table, const RefreshPlan &plan, const FormatSettin
   };
   table.reserveRows(expectedRows(plan));
   // The loader's threads start first: a thread that cannot start would lose its file.
-  LogLoader loader(plan.inRange, fs, codePage, &budget);
+  LogLoader loader(plan.inRange, fs, codePage, &budget, partBytes);
   AddressSpaceForShowing room;
   room.growFor(0);
   qint32 rows = 0;

@@ -7,9 +7,13 @@
 
 class VirtualTable;
 
+// What the rest of the process may take while a load goes on (the grid's painting, the
+// waiting panel, the threads' stacks): left out of the memory a load may take.
+constexpr qint64 memoryKeptBack = 64 * 1024 * 1024;
+
 // Loads the files of `plan` into `table` (open, emptied, its controls disabled), as reading
 // one file after another would, and returns the rows posted. `fileDone` is called after
-// every listed file, read or not.
+// every listed file, read or not. Files larger than `partBytes` are read in parts of it.
 //
 // The load is refused before anything is read when it will not fit (checkMemoryFor), and it
 // stops on the way, before the memory left at its start runs out, when its lines turn out
@@ -18,4 +22,5 @@ class VirtualTable;
 // rows are posted), a line whose time does not read (the rows before it are), the plan's name
 // that gives no date (every file before it is loaded).
 qint32 loadLogs(VirtualTable &table, const RefreshPlan &plan, const FormatSettings &fs,
-                const char16_t *codePage, const std::function<void()> &fileDone);
+                const char16_t *codePage, const std::function<void()> &fileDone,
+                qint64 partBytes = LogLoader::defaultPartBytes);

@@ -493,15 +493,18 @@ LogFileContents readLogFile(const QString &path, const LogDate &date, const Form
                       .arg(dataSizeText(size), dataSizeText(memory)));
   const bool wide = encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE;
   qint64 begin = 0, end = size;
-  if (options.from > 0 || options.to < size) {
-    if (options.from >= size && options.from > 0)
+  if (options.from > 0 || options.to < info.st_size) {
+    if (options.from >= info.st_size && options.from > 0)
       return failed(endedEarly()); // cut below this part since the parts were planned
     QString reason;
     const int unitBytes = wide ? 2 : 1;
     const bool bigEndian = encoding == Encoding::Utf16BE;
-    begin = lineStartFrom(file.get(), mark, size, options.from, unitBytes, bigEndian, reason);
-    if (begin >= 0 && options.to < size)
-      end = lineStartFrom(file.get(), mark, size, options.to, unitBytes, bigEndian, reason);
+    const auto textPosition = [&](qint64 at) { return std::max<qint64>(at - mark, 0); };
+    begin = lineStartFrom(file.get(), mark, size, textPosition(options.from), unitBytes, bigEndian,
+                          reason);
+    if (begin >= 0 && textPosition(options.to) < size)
+      end = lineStartFrom(file.get(), mark, size, textPosition(options.to), unitBytes, bigEndian,
+                          reason);
     if (begin < 0 || end < 0)
       return failed(reason);
     if (end == size / unitBytes * unitBytes && wide)

@@ -23,8 +23,8 @@ struct LogFileContents {
 
 // How to read: the part of the file, the pieces it is read in, and the memory it may take.
 struct LogReadOptions {
-  // The lines that start in [from, to) of the file's text, counted in bytes after the
-  // byte-order mark: a large file is read in parts side by side, each from its first line
+  // The lines that start in [from, to) of the file, counted in its bytes (a byte-order mark
+  // is no line's): a large file is read in parts side by side, each from its first line
   // start at or after `from` to the first at or after `to`. A part never cuts a line, so none
   // cuts a character, a UTF-16 unit pair or a CR LF. A part that the file no longer reaches
   // fails as a file that ended before its stated size.
