@@ -7,10 +7,6 @@
 
 class VirtualTable;
 
-// What the rest of the process may take while a load goes on (the grid's painting, the
-// waiting panel, the threads' stacks): left out of the memory a load may take.
-constexpr qint64 memoryKeptBack = 64 * 1024 * 1024;
-
 // Loads the files of `plan` into `table` (open, emptied, its controls disabled), as reading
 // one file after another would, and returns the rows posted. `fileDone` is called after
 // every listed file, read or not. Files larger than `partBytes` are read in parts of it.

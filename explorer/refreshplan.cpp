@@ -72,17 +72,11 @@ qint64 expectedRows(const RefreshPlan &plan) {
 
 qint64 memoryToLoad(const RefreshPlan &plan) {
   // A byte of a file is a byte of text in a single-byte code page and in UTF-16, and up to two
-  // in UTF-8 beyond ASCII, which is rare in logs.
-  const qint64 rows = expectedRows(plan);
-  // The rows of the parts read ahead of the one being posted are held twice: by their
-  // reader and, once posted, by the table.
-  const qint64 partBytes = std::min(plan.largestBytes, LogLoader::defaultPartBytes);
-  const qint64 aheadBytes =
-      std::min(plan.inRangeBytes, LogLoader::readAheadParts() * std::max<qint64>(partBytes, 1));
-  const qint64 aheadRows =
-      plan.inRangeBytes > 0 ? qint64(double(rows) * double(aheadBytes) / double(plan.inRangeBytes))
-                            : 0;
-  return plan.inRangeBytes + rows * VirtualTable::memoryPerRow + aheadRows * qint64(sizeof(LogRow));
+  // in UTF-8 beyond ASCII, which is rare in logs; a tenth more covers what the allocator keeps
+  // around the texts. The rows that readers hold until they are posted take less than what
+  // each row takes only afterwards (its place in the date order, the filter, the grid).
+  return plan.inRangeBytes + plan.inRangeBytes / 10 +
+         expectedRows(plan) * VirtualTable::memoryPerRow + processMemory;
 }
 
 qint64 AddressSpaceForShowing::bytesFor(qint64 rows) {

@@ -26,11 +26,15 @@ struct RefreshPlan {
 // beginnings of a few files in range are read for the length of their lines.
 RefreshPlan planRefresh(const QStringList &files, qint64 from, qint64 to, const FormatSettings &fs);
 
+// What the process takes besides its logs while it loads and shows them: the program, the
+// toolkit and the fonts, the grid's painting, the threads' stacks.
+constexpr qint64 processMemory = 64 * 1024 * 1024;
+
 // The rows the plan's files are likely to hold, from the sample's lines.
 qint64 expectedRows(const RefreshPlan &plan);
 
 // The memory that loading and showing the plan's files is expected to take at its peak: their
-// texts, each row's cost (VirtualTable::memoryPerRow) and the rows of the parts read ahead.
+// texts, each row's cost (VirtualTable::memoryPerRow) and the rest of the process.
 qint64 memoryToLoad(const RefreshPlan &plan);
 
 // Refuses, before anything is read, a load that would run out of memory or address space

@@ -149,12 +149,17 @@ void TestLoadLogs::checkCountsWhatShortLinesCost() {
   while (longLines.size() < shortLines.size())
     longLines += "10:00:00|u|" + QByteArray(200, 'k') + '\n';
   longLines.truncate(longLines.lastIndexOf('\n', longLines.size() - 2) + 1);
-  const QString path = write(QStringLiteral("2022_11_14.log"), shortLines);
+  const QString path = write(QStringLiteral("2022_11_14.log"), longLines);
+  const qint64 longLinesNeed = memoryToLoad(plan());
+  checkMemoryFor(plan());
+
+  writeFile(path, shortLines);
   const qint64 rows = shortLines.size() / 11;
-  // Room for the text and 40 bytes a row of it: too little for rows of their real cost.
-  const qint64 memory = shortLines.size() + rows * 40;
   QVERIFY(qAbs(expectedRows(plan()) - rows) < rows / 100);
-  QVERIFY(memoryToLoad(plan()) > memory);
+  // What long lines take and a megabyte more: more than rows of 44 bytes, one per 48 bytes of
+  // log, would take, but not what these rows really take.
+  const qint64 memory = longLinesNeed + 1024 * 1024;
+  QVERIFY(memoryToLoad(plan()) > memory + rows * 16);
   availablememory::setFixed(memory);
   QVERIFY_THROWS_EXCEPTION(PlatformError, checkMemoryFor(plan()));
   try {
@@ -164,9 +169,6 @@ void TestLoadLogs::checkCountsWhatShortLinesCost() {
                                                    "1.0 MB of logs need about ")),
              qPrintable(e.message()));
   }
-
-  writeFile(path, longLines);
-  checkMemoryFor(plan());
 }
 
 // Lines that the sample took for long turn out short: the load stops before the memory left
@@ -178,9 +180,8 @@ void TestLoadLogs::loadStoppedOnTheWayKeepsItsRows() {
     deceiving += "12:00|" + QByteArray(1000, 'v') + "\r\n";
   write(QStringLiteral("2022_11_14.log"), deceiving + QByteArray(1024 * 1024, '\n'));
   const RefreshPlan planned = plan();
-  // What the plan foresees, with what the load keeps back for the rest of the process, and
-  // far less than the million empty lines take.
-  const qint64 memory = memoryToLoad(planned) + memoryKeptBack + 4 * 1024 * 1024;
+  // What the plan foresees and a little more: far less than the million empty lines take.
+  const qint64 memory = memoryToLoad(planned) + 4 * 1024 * 1024;
   availablememory::setFixed(memory);
   checkMemoryFor(planned);
   const Loaded stopped = load(planned, LogLoader::defaultPartBytes);
