@@ -10,8 +10,7 @@
 #include "errors.h"
 #include "filenames.h"
 #include "kvdtools.h"
-#include "logloader.h"
-#include "refreshplan.h"
+#include "loadlogs.h"
 #include "unreadfolders.h"
 #include "virtualtable.h"
 
@@ -79,7 +78,6 @@ void Tacc_explorer_::go_searchClick(QObject *) {
 
   showWaitPanel(pw, this, pb, 0, 0, 0, false);
   bool detached = false;
-  RoomToShow room;
   // Re-attaches the grid. When even the date order of the rows does not fit, the rows go, so
   // that the grid and the table agree on showing none.
   const auto reattach = [&] {
@@ -95,7 +93,6 @@ void Tacc_explorer_::go_searchClick(QObject *) {
       "Not enough memory to load the logs in range, nor to show the rows loaded before.");
   // The rows posted so far are shown, the counter and the bar stay as they are.
   const auto endFailedRefresh = [&] {
-    room.release();
     const bool shown = !detached || reattach();
     showWaitPanel(pw, this, pb, 1, 0, 0, true);
     return shown;
@@ -118,34 +115,12 @@ void Tacc_explorer_::go_searchClick(QObject *) {
                               .arg(quotedValue(filenames::displayed(folder))));
     const QStringList files = fileFinder->SearchForFiles();
 
-    qint32 counter = 0;
     FileProgress progress(ProgressBar, files.size());
     const FormatSettings &fs = formatSettings();
-    RefreshPlan plan = planRefresh(files, date_from->Date(), date_to->Date(), fs);
-    // The table was emptied above, so the memory of the last refresh's rows counts as free.
-    checkMemoryFor(plan);
-    transaction->reserveRows(plan.inRangeBytes / bytesPerRowAtLeast);
-    // The loader's threads start first: a thread that cannot start would lose its file.
-    LogLoader loader(std::move(plan.inRange), fs, ansiCodePage());
-    room.growFor(0);
-    for (const bool read : plan.read) {
-      if (read) {
-        const LogFileContents &contents = loader.takeNext();
-        room.growFor(counter + qint64(contents.rows.size()));
-        if (contents.text)
-          transaction->addText(contents.text);
-        // The rows before a line that does not read are posted; that line is abandoned.
-        transaction->appendRows(contents.rows);
-        counter += qint32(contents.rows.size());
-        if (contents.error)
-          std::rethrow_exception(contents.error);
-      }
-      progress.step();
-    }
-    if (plan.nameError)
-      std::rethrow_exception(plan.nameError);
+    const RefreshPlan plan = planRefresh(files, date_from->Date(), date_to->Date(), fs);
+    const qint32 counter =
+        loadLogs(*transaction, plan, fs, ansiCodePage(), [&] { progress.step(); });
 
-    room.release();
     detached = false;
     if (!reattach())
       throw PlatformError(notShown);

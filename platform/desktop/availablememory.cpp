@@ -141,6 +141,15 @@ void setFixed(qint64 bytes, qint64 addressSpace) {
 
 void useSystem() { fixed.store(false); }
 
+bool MemoryBudget::take(qint64 bytes) {
+  qint64 left = m_left.load();
+  do {
+    if (bytes > left)
+      return false;
+  } while (!m_left.compare_exchange_weak(left, left - bytes));
+  return true;
+}
+
 } // namespace availablememory
 
 QString dataSizeText(qint64 bytes) {

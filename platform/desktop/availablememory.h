@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <limits>
 
 // How much more memory this process can take, so that work which would run out of it can be
@@ -35,6 +36,21 @@ qint64 installed();
 // Tests fix the figures; useSystem() goes back to reading the system's.
 void setFixed(qint64 bytes, qint64 addressSpace = std::numeric_limits<qint64>::max());
 void useSystem();
+
+// Memory a load may still take, shared by the threads that read and the one that posts:
+// each takes before it allocates and gives back what it frees, so that a load whose lines
+// turn out shorter than foreseen stops before it runs out of memory rather than after.
+class MemoryBudget {
+public:
+  explicit MemoryBudget(qint64 bytes) : m_left(bytes) {}
+  // Takes `bytes`, or nothing and false when fewer are left.
+  bool take(qint64 bytes);
+  void giveBack(qint64 bytes) { m_left.fetch_add(bytes); }
+  qint64 left() const { return m_left.load(); }
+
+private:
+  std::atomic<qint64> m_left;
+};
 
 } // namespace availablememory
 

@@ -66,10 +66,8 @@ struct VirtualTable::Impl {
   };
   Span fieldOf(qsizetype visibleIndex, int k, qsizetype limit) {
     const quint32 index = shownRow(visibleIndex);
-    const LogRow &row = rows[index];
-    const StoredText &stored = texts[row.text];
-    const LineRef line = lineOf(stored, row);
-    Span span{stored.text.get()};
+    const LineRef line = lineOf(texts, rows, index);
+    Span span{texts[rows[index].text].text.get()};
     fieldSpan(line, startsOf(index, line), k, limit, span.start, span.length);
     return span;
   }
@@ -80,6 +78,36 @@ struct VirtualTable::Impl {
     return qsizetype(showAll ? order.size() : visible.size());
   }
   quint32 shownRow(qsizetype i) const { return showAll ? order[i] : visible[i]; }
+
+  // Posts `rows`, as rows of text `text` when given.
+  void append(std::span<const LogRow> posted, std::optional<quint32> text) {
+    if (!active)
+      throw PlatformError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (posted.size() > std::numeric_limits<qint32>::max() - rows.size())
+      throw PlatformError(QStringLiteral("The table cannot hold more rows"));
+    // Each row starts inside its text and after the row before it in the same text: its line
+    // ends where the next one starts.
+    LogRow previous = rows.empty() ? LogRow{0, 0, 0} : rows.back();
+    bool first = rows.empty();
+    for (LogRow row : posted) {
+      row.text = text.value_or(row.text);
+      const bool inside = row.text < texts.size() && row.start < texts[row.text].size &&
+                          (first || previous.text < row.text ||
+                           (previous.text == row.text && previous.start < row.start));
+      if (!inside)
+        throw PlatformError(QStringLiteral("A row does not lie inside its text"));
+      previous = row;
+      first = false;
+    }
+    if (posted.empty())
+      return;
+    const size_t at = rows.size();
+    rows.insert(rows.end(), posted.begin(), posted.end());
+    if (text)
+      for (size_t i = at; i < rows.size(); ++i)
+        rows[i].text = *text;
+    orderStale = true;
+  }
 };
 
 namespace {
@@ -214,29 +242,41 @@ quint32 VirtualTable::addText(std::shared_ptr<const LogText> text) {
     }
     stored.byteSlot = it->second;
   }
+  stored.size = text->size();
   stored.text = std::move(text);
   d->texts.push_back(std::move(stored));
   return quint32(d->texts.size() - 1);
 }
 
 void VirtualTable::appendRows(std::span<const LogRow> rows) {
-  if (!d->active)
-    throw PlatformError(QStringLiteral("Cannot perform this operation on a closed dataset"));
-  if (rows.size() > std::numeric_limits<qint32>::max() - d->rows.size())
-    throw PlatformError(QStringLiteral("The table cannot hold more rows"));
-  for (const LogRow &row : rows) {
-    const bool inside = row.text < d->texts.size() &&
-                        row.start + row.length <= quint64(d->texts[row.text].text->size());
-    if (!inside)
-      throw PlatformError(QStringLiteral("A row does not lie inside its text"));
-  }
-  if (rows.empty())
-    return;
-  d->rows.insert(d->rows.end(), rows.begin(), rows.end());
-  d->orderStale = true;
-  if (d->disabled == 0)
+  d->append(rows, std::nullopt);
+  if (d->disabled == 0 && !rows.empty())
     refreshView();
 }
+
+void VirtualTable::appendText(std::shared_ptr<const LogText> text, std::span<const LogRow> rows) {
+  const quint32 index = addText(std::move(text));
+  try {
+    d->append(rows, index);
+  } catch (...) {
+    d->texts.pop_back();
+    throw;
+  }
+  if (d->disabled == 0 && !rows.empty())
+    refreshView();
+}
+
+void VirtualTable::truncate(qsizetype rows, qsizetype texts) {
+  Q_ASSERT(d->disabled > 0);
+  if (rows < qsizetype(d->rows.size())) {
+    d->rows.resize(size_t(rows));
+    d->orderStale = true;
+  }
+  if (texts < qsizetype(d->texts.size()))
+    d->texts.resize(size_t(texts));
+}
+
+qsizetype VirtualTable::textCount() const { return qsizetype(d->texts.size()); }
 
 void VirtualTable::reserveRows(qsizetype rows) {
   const qsizetype limit = std::numeric_limits<qint32>::max();

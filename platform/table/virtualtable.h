@@ -66,6 +66,18 @@ public:
   // the controls are disabled the date order is worked out once, when they come back.
   quint32 addText(std::shared_ptr<const LogText> text);
   void appendRows(std::span<const LogRow> rows);
+  // Adds `text` and posts `rows` as its rows, whatever text they name.
+  void appendText(std::shared_ptr<const LogText> text, std::span<const LogRow> rows);
+  // Drops the rows from `rows` on and the texts from `texts` on: what was posted of a file
+  // that turns out not to read whole. Needs the controls disabled.
+  void truncate(qsizetype rows, qsizetype texts);
+  qsizetype textCount() const;
+
+  // What a row costs in memory besides its text, once it is shown: its record (LogRow), its
+  // place in the date order and in the filtered view, the scratch of the merge or the filter
+  // that makes them (one at a time), and the section the grid keeps for it (its row
+  // header's). The memory checks of a load count this figure.
+  static constexpr qint64 memoryPerRow = 16 + 3 * 4 + 8;
   // A hint that about `rows` more rows are coming: room for them is set aside at once, so
   // that posting does not copy the rows again and again as they grow. Room never written
   // takes address space only, no memory. Posting more than the hint still works.

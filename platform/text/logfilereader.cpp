@@ -69,6 +69,10 @@ bool isAscii(const char *p, qsizetype n) {
   return true;
 }
 
+QString endedEarly() {
+  return QStringLiteral("It ended before its stated size, so it cannot be read whole");
+}
+
 // The bytes of an open file from a given offset up to the size it had when it was opened.
 // Coming short of that size is a failure: the file was cut while it was read, or it is a
 // kernel interface file (/sys) whose size is a page whatever it holds.
@@ -89,7 +93,7 @@ public:
         return -1;
       }
       if (n == 0) {
-        m_reason = QStringLiteral("It ended before its stated size, so it cannot be read whole");
+        m_reason = endedEarly();
         return -1;
       }
       got += n;
@@ -119,6 +123,17 @@ void adviseHugePages(void *data, qsizetype bytes) {
   Q_UNUSED(data);
   Q_UNUSED(bytes);
 #endif
+}
+
+// Takes `bytes` from the read's budget, if it has one, or throws std::bad_alloc.
+void take(availablememory::MemoryBudget *budget, qint64 bytes) {
+  if (budget && !budget->take(bytes))
+    throw std::bad_alloc();
+}
+
+void giveBack(availablememory::MemoryBudget *budget, qint64 bytes) {
+  if (budget)
+    budget->giveBack(bytes);
 }
 
 // The first unit in [from, end) that is one of `a`, `b` and `c`, or `end`. Lines and their
@@ -166,8 +181,9 @@ qsizetype incompleteUtf8Tail(const char *p, qsizetype n) {
 class LineSplitter {
 public:
   LineSplitter(const LogDate &date, const FormatSettings &fs, quint32 textIndex,
-               const char16_t *byteMap, LogFileContents &out)
-      : m_date(date), m_fs(fs), m_textIndex(textIndex), m_byteMap(byteMap), m_out(out) {}
+               const char16_t *byteMap, availablememory::MemoryBudget *budget, LogFileContents &out)
+      : m_date(date), m_fs(fs), m_textIndex(textIndex), m_byteMap(byteMap), m_budget(budget),
+        m_out(out) {}
 
   // Splits `text` up to `available` units; `atEnd` when no more text follows. Returns false
   // when a line's time does not read: its error is kept and the rows before it stay.
@@ -177,14 +193,20 @@ public:
   // `sample` units, so that the row list rarely grows and copies itself.
   template <typename Unit> void reserve(const Unit *text, qsizetype sample, qint64 totalUnits);
 
+  // Where the text of the rows ends when `available` units were split: before the line whose
+  // time does not read, if one did not, as the last row's line ends where its text does.
+  qsizetype textEnd(qsizetype available) const { return m_out.error ? m_start : available; }
+
 private:
   qint64 dateOf(const uchar *field, qsizetype length) const;
   qint64 dateOf(const char16_t *field, qsizetype length) const;
+  void reserveRows(size_t rows); // taken from the budget; the old room is given back
 
   const LogDate &m_date;
   const FormatSettings &m_fs;
   const quint32 m_textIndex;
   const char16_t *const m_byteMap;
+  availablememory::MemoryBudget *const m_budget;
   LogFileContents &m_out;
   qsizetype m_start = 0;     // of the line not taken yet
   qsizetype m_fieldEnd = -1; // its first "|" or line break, once found
@@ -208,12 +230,10 @@ bool LineSplitter::split(const Unit *text, qsizetype available, bool atEnd) {
       // Wait for the next piece while the line goes on, or a LF may follow its CR.
       if (!atEnd && (end == available || (end + 1 == available && text[end] == cr)))
         return true;
-      // A line cannot outgrow the row's length field unless a file holds gigabytes without
-      // a line break; such a line is shown cut rather than wrapped around.
-      const auto length =
-          quint32(qMin<qsizetype>(end - m_start, std::numeric_limits<quint32>::max()));
+      if (m_out.rows.size() == m_out.rows.capacity())
+        reserveRows(std::max<size_t>(1024, m_out.rows.capacity() * 2));
       m_out.rows.push_back(
-          {dateOf(text + m_start, m_fieldEnd - m_start), m_textIndex, length, quint64(m_start)});
+          {dateOf(text + m_start, m_fieldEnd - m_start), m_textIndex, quint32(m_start)});
       if (end == available)
         m_start = available;
       else
@@ -235,8 +255,22 @@ void LineSplitter::reserve(const Unit *text, qsizetype sample, qint64 totalUnits
   qsizetype breaks = 0;
   for (qsizetype i = 0; i < sample; ++i)
     breaks += text[i] == '\n' || (text[i] == '\r' && (i + 1 == sample || text[i + 1] != '\n'));
-  m_out.rows.reserve(size_t(double(totalUnits) * double(breaks + 1) / double(sample) * 1.05));
+  reserveRows(size_t(double(totalUnits) * double(breaks + 1) / double(sample) * 1.05));
   adviseHugePages(m_out.rows.data(), qsizetype(m_out.rows.capacity() * sizeof(LogRow)));
+}
+
+void LineSplitter::reserveRows(size_t rows) {
+  const size_t before = m_out.rows.capacity();
+  if (rows <= before)
+    return;
+  take(m_budget, qint64(rows * sizeof(LogRow)));
+  try {
+    m_out.rows.reserve(rows);
+  } catch (...) {
+    giveBack(m_budget, qint64(rows * sizeof(LogRow)));
+    throw;
+  }
+  giveBack(m_budget, qint64(before * sizeof(LogRow)));
 }
 
 // A date text with more after the day (hardly ever) takes part in every line's time; such
@@ -264,10 +298,12 @@ qint64 LineSplitter::dateOf(const char16_t *field, qsizetype length) const {
 // of the file, piece by piece. Invalid bytes become U+FFFD; a byte-order mark inside the text
 // stays a character. Returns false on a read error.
 bool decodeUtf8(FileBytes &file, qint64 size, qint64 pieceBytes, qint64 got, qint64 n,
-                LogText &text, LineSplitter &lines) {
+                LogText &text, LineSplitter &lines, availablememory::MemoryBudget *budget) {
   QStringDecoder decoder(QStringDecoder::Utf8,
                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-  text.units.resize(got + decoder.requiredSpace(size - got));
+  const qsizetype unitCount = got + decoder.requiredSpace(size - got);
+  take(budget, unitCount * 2);
+  text.units.resize(unitCount);
   adviseHugePages(text.units.data(), text.units.size() * 2);
   QChar *const units = text.units.data();
   // ASCII is one unit per byte, at the same places: the rows made so far stay right.
@@ -277,6 +313,7 @@ bool decodeUtf8(FileBytes &file, qint64 size, qint64 pieceBytes, qint64 got, qin
   QByteArray piece(pieceBytes + 3, Qt::Uninitialized); // room for a held incomplete tail
   std::memcpy(piece.data(), text.bytes.constData() + got, size_t(n));
   text.bytes = QByteArray();
+  giveBack(budget, size);
   text.byteMap = nullptr;
 
   qsizetype produced = got, pending = n;
@@ -297,14 +334,15 @@ bool decodeUtf8(FileBytes &file, qint64 size, qint64 pieceBytes, qint64 got, qin
     consumed += more;
     atEnd = more == 0 || consumed == size;
   }
-  text.units.truncate(produced);
+  text.units.truncate(lines.textEnd(produced));
   return true;
 }
 
 // Single bytes in the code page, or UTF-8 that stays ASCII (the same in every code page),
 // read straight into the text. Returns false on a read error.
 bool readBytes(FileBytes &file, qint64 size, qint64 pieceBytes, bool utf8, const char16_t *codePage,
-               LogText &text, LineSplitter &lines) {
+               LogText &text, LineSplitter &lines, availablememory::MemoryBudget *budget) {
+  take(budget, size);
   text.bytes.resize(size);
   text.byteMap = codePage;
   adviseHugePages(text.bytes.data(), size);
@@ -317,20 +355,21 @@ bool readBytes(FileBytes &file, qint64 size, qint64 pieceBytes, bool utf8, const
     if (got == 0)
       lines.reserve(reinterpret_cast<const uchar *>(bytes), n, size);
     if (utf8 && !isAscii(bytes + got, n))
-      return decodeUtf8(file, size, pieceBytes, got, n, text, lines);
+      return decodeUtf8(file, size, pieceBytes, got, n, text, lines, budget);
     got += n;
     const bool atEnd = n == 0 || got == size;
     if (!lines.split(reinterpret_cast<const uchar *>(bytes), got, atEnd) || atEnd)
       break;
   }
-  text.bytes.truncate(got);
+  text.bytes.truncate(lines.textEnd(got));
   return true;
 }
 
 // UTF-16 read straight into the text and put in the machine's byte order there; an odd last
 // byte, half a unit, is dropped. Returns false on a read error.
 bool readUtf16(FileBytes &file, qint64 size, qint64 pieceBytes, bool bigEndian, LogText &text,
-               LineSplitter &lines) {
+               LineSplitter &lines, availablememory::MemoryBudget *budget) {
+  take(budget, (size + 1) / 2 * 2);
   text.units.resize((size + 1) / 2);
   adviseHugePages(text.units.data(), text.units.size() * 2);
   auto *const units = reinterpret_cast<char16_t *>(text.units.data());
@@ -353,8 +392,45 @@ bool readUtf16(FileBytes &file, qint64 size, qint64 pieceBytes, bool bigEndian, 
     if (!lines.split(units, ready, atEnd) || atEnd)
       break;
   }
-  text.units.truncate(ready);
+  text.units.truncate(lines.textEnd(ready));
   return true;
+}
+
+// Where the first line that starts at or after `pos` starts, in bytes of the text (which
+// begins at `mark` in the file and holds `size` bytes of units of `unitBytes`): a line starts
+// after a LF, and after a CR that no LF follows. `size` when none does; -1 with `reason` set
+// when the file cannot be read that far.
+qint64 lineStartFrom(int fd, qint64 mark, qint64 size, qint64 pos, int unitBytes, bool bigEndian,
+                     QString &reason) {
+  pos = (pos + unitBytes - 1) / unitBytes * unitBytes;
+  const qint64 end = size / unitBytes * unitBytes;
+  if (pos <= 0 || pos >= end)
+    return std::clamp<qint64>(pos, 0, end);
+  constexpr qint64 window = 64 * 1024;
+  char bytes[window];
+  const auto unitAt = [&](const char *p) -> char16_t {
+    if (unitBytes == 1)
+      return uchar(*p);
+    return bigEndian ? char16_t(uchar(p[0]) << 8 | uchar(p[1]))
+                     : char16_t(uchar(p[1]) << 8 | uchar(p[0]));
+  };
+  char16_t previous = 0;
+  for (qint64 at = pos - unitBytes; at < end;) { // `at`: the unit read first in the window
+    const qint64 wanted = std::min(window, end - at);
+    FileBytes file(fd, mark + at, mark + at + wanted);
+    if (file.read(bytes, wanted) < 0) {
+      reason = file.reason();
+      return -1;
+    }
+    for (qint64 i = 0; i < wanted; i += unitBytes) {
+      const char16_t unit = unitAt(bytes + i);
+      if (at + i >= pos && (previous == u'\n' || (previous == u'\r' && unit != u'\n')))
+        return at + i;
+      previous = unit;
+    }
+    at += wanted;
+  }
+  return end;
 }
 
 // Why the file open as `fd` is no log to read, or an empty text when it is one: only a
@@ -381,8 +457,9 @@ QString refusal(int fd, const struct stat &info) {
 } // namespace
 
 LogFileContents readLogFile(const QString &path, const LogDate &date, const FormatSettings &fs,
-                            const char16_t *codePage, quint32 textIndex, qint64 pieceBytes) {
-  Q_ASSERT(codePage && pieceBytes > 0);
+                            const char16_t *codePage, quint32 textIndex,
+                            const LogReadOptions &options) {
+  Q_ASSERT(codePage && options.pieceBytes > 0);
   LogFileContents out;
   const auto failed = [&](const QString &reason) {
     out.rows.clear();
@@ -414,16 +491,36 @@ LogFileContents readLogFile(const QString &path, const LogDate &date, const Form
   if (const qint64 memory = availablememory::installed(); size > memory)
     return failed(QStringLiteral("Its %1 are more than the memory of this computer (%2)")
                       .arg(dataSizeText(size), dataSizeText(memory)));
-  FileBytes bytes(file.get(), mark, mark + size);
+  const bool wide = encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE;
+  qint64 begin = 0, end = size;
+  if (options.from > 0 || options.to < info.st_size) {
+    if (options.from >= info.st_size && options.from > 0)
+      return failed(endedEarly()); // cut below this part since the parts were planned
+    QString reason;
+    const int unitBytes = wide ? 2 : 1;
+    const bool bigEndian = encoding == Encoding::Utf16BE;
+    const auto textPosition = [&](qint64 at) { return std::max<qint64>(at - mark, 0); };
+    begin = lineStartFrom(file.get(), mark, size, textPosition(options.from), unitBytes, bigEndian,
+                          reason);
+    if (begin >= 0 && textPosition(options.to) < size)
+      end = lineStartFrom(file.get(), mark, size, textPosition(options.to), unitBytes, bigEndian,
+                          reason);
+    if (begin < 0 || end < 0)
+      return failed(reason);
+    if (end == size / unitBytes * unitBytes && wide)
+      end = size; // the odd last byte goes with the last part, which drops it
+  }
+  FileBytes bytes(file.get(), mark + begin, mark + end);
 
   // A failed allocation passes on: the refresh reports running out of memory as a whole.
   auto text = std::make_shared<LogText>();
   text->path = path;
-  LineSplitter lines(date, fs, textIndex, codePage, out);
-  const bool read =
-      encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE
-          ? readUtf16(bytes, size, pieceBytes, encoding == Encoding::Utf16BE, *text, lines)
-          : readBytes(bytes, size, pieceBytes, encoding == Encoding::Utf8, codePage, *text, lines);
+  LineSplitter lines(date, fs, textIndex, codePage, options.budget, out);
+  const qint64 partSize = end - begin, pieceBytes = options.pieceBytes;
+  const bool read = wide ? readUtf16(bytes, partSize, pieceBytes, encoding == Encoding::Utf16BE,
+                                     *text, lines, options.budget)
+                         : readBytes(bytes, partSize, pieceBytes, encoding == Encoding::Utf8,
+                                     codePage, *text, lines, options.budget);
   if (!read)
     return failed(bytes.reason());
   out.text = std::move(text);
