@@ -7,6 +7,7 @@
 #include "cellgrid.h"
 #include "codememo.h"
 #include "datepicker.h"
+#include "daterangepresets.h"
 #include "directorylistbox.h"
 #include "drivecombobox.h"
 #include "hoverheader.h"
@@ -82,24 +83,8 @@ void place(QWidget *control, int left, int top, int width, int height) {
   control->setGeometry(left, top, width, height);
 }
 
-// The date-range presets, in the order combChange goes by.
-const QStringList presetTexts{QStringLiteral("Always"),
-                              QStringLiteral("Today"),
-                              QStringLiteral("Yesterday"),
-                              QStringLiteral("The day before yesterday"),
-                              QStringLiteral("Current month"),
-                              QStringLiteral("Previous month"),
-                              QStringLiteral("This year"),
-                              QStringLiteral("Same month last year"),
-                              QStringLiteral("Last year"),
-                              QStringLiteral("1st quarter"),
-                              QStringLiteral("2nd quarter"),
-                              QStringLiteral("3rd quarter"),
-                              QStringLiteral("4th quarter"),
-                              QStringLiteral("1st quarter last year"),
-                              QStringLiteral("2nd quarter last year"),
-                              QStringLiteral("3rd quarter last year"),
-                              QStringLiteral("4th quarter last year")};
+// The box's items: the presets' names, in the order of their table.
+const QStringList presetTexts = dateRangePresetNames();
 
 } // namespace
 

@@ -1,8 +1,9 @@
-// The date-range presets on the real window: both pickers set to whole days for every
-// preset on days chosen around month, year and leap-day edges, and the refresh that follows
-// only with "Auto search" ticked.
+// The date-range presets on the real window, each picked by its name in the presets' table:
+// both pickers set to whole days for every preset on days chosen around month, year and
+// leap-day edges, and the refresh that follows only with "Auto search" ticked.
 #include "brellinview.h"
 #include "datepicker.h"
+#include "daterangepresets.h"
 #include "datetimetext.h"
 #include "directorylistbox.h"
 #include "testsupport.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -42,6 +44,15 @@ FormatSettings dayMonthYear(QChar separator) {
   return fs;
 }
 
+// The preset's place in the box, found through the table; -1 for no such preset.
+int presetIndex(const QString &name) {
+  const auto presets = dateRangePresets();
+  const auto found = std::find_if(presets.begin(), presets.end(), [&](const DateRangePreset &p) {
+    return name == QLatin1String(p.name);
+  });
+  return found == presets.end() ? -1 : int(found - presets.begin());
+}
+
 } // namespace
 
 class TestPresets : public QObject {
@@ -51,7 +62,9 @@ class TestPresets : public QObject {
   std::unique_ptr<Tacc_explorer_> m_window;
 
   // The pickers hold a time of day before a preset, so the test sees both ends replaced.
-  void choose(int index) {
+  void choose(const QString &preset) {
+    const int index = presetIndex(preset);
+    QVERIFY2(index >= 0, qPrintable(preset));
     m_window->date_from->setDateTime(day(QStringLiteral("1999-05-05")) + afternoon);
     m_window->date_to->setDateTime(day(QStringLiteral("1999-06-06")) + afternoon);
     pickFromList(m_window->comb, index);
@@ -77,102 +90,104 @@ private slots:
 
   void everyPreset_data() {
     QTest::addColumn<QString>("today");
-    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("preset");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
 
-    const auto add = [](const char *today, int index, const char *from, const char *to) {
-      QTest::addRow("%s preset %d", today, index)
-          << QString::fromLatin1(today) << index << QString::fromLatin1(from)
+    const auto add = [](const char *today, const char *preset, const char *from, const char *to) {
+      QTest::addRow("%s %s", today, preset)
+          << QString::fromLatin1(today) << QString::fromLatin1(preset) << QString::fromLatin1(from)
           << QString::fromLatin1(to);
     };
     // The eight quarters depend on the year alone.
     const auto quarters = [&add](const char *today, int year) {
       const QByteArray y = QByteArray::number(year), last = QByteArray::number(year - 1);
+      const char *names[] = {"1st quarter", "2nd quarter", "3rd quarter", "4th quarter"};
       const char *starts[] = {"-01-01", "-04-01", "-07-01", "-10-01"};
       const char *ends[] = {"-03-31", "-06-30", "-09-30", "-12-31"};
       for (int q = 0; q < 4; ++q) {
-        add(today, 9 + q, (y + starts[q]).constData(), (y + ends[q]).constData());
-        add(today, 13 + q, (last + starts[q]).constData(), (last + ends[q]).constData());
+        add(today, names[q], (y + starts[q]).constData(), (y + ends[q]).constData());
+        add(today, (QByteArray(names[q]) + " last year").constData(),
+            (last + starts[q]).constData(), (last + ends[q]).constData());
       }
     };
 
-    add("2025-01-15", 0, "2000-01-01", "2025-01-15");
-    add("2025-01-15", 1, "2025-01-15", "2025-01-15");
-    add("2025-01-15", 2, "2025-01-14", "2025-01-14");
-    add("2025-01-15", 3, "2025-01-13", "2025-01-13");
-    add("2025-01-15", 4, "2025-01-01", "2025-01-15");
-    add("2025-01-15", 5, "2024-12-01", "2024-12-31");
-    add("2025-01-15", 6, "2025-01-01", "2025-01-15");
-    add("2025-01-15", 7, "2024-01-01", "2024-01-31");
-    add("2025-01-15", 8, "2024-01-01", "2024-12-31");
+    add("2025-01-15", "Always", "2000-01-01", "2025-01-15");
+    add("2025-01-15", "Today", "2025-01-15", "2025-01-15");
+    add("2025-01-15", "Yesterday", "2025-01-14", "2025-01-14");
+    add("2025-01-15", "The day before yesterday", "2025-01-13", "2025-01-13");
+    add("2025-01-15", "Current month", "2025-01-01", "2025-01-15");
+    add("2025-01-15", "Previous month", "2024-12-01", "2024-12-31");
+    add("2025-01-15", "This year", "2025-01-01", "2025-01-15");
+    add("2025-01-15", "Same month last year", "2024-01-01", "2024-01-31");
+    add("2025-01-15", "Last year", "2024-01-01", "2024-12-31");
     quarters("2025-01-15", 2025);
 
-    add("2024-03-31", 0, "2000-01-01", "2024-03-31");
-    add("2024-03-31", 1, "2024-03-31", "2024-03-31");
-    add("2024-03-31", 2, "2024-03-30", "2024-03-30");
-    add("2024-03-31", 3, "2024-03-29", "2024-03-29");
-    add("2024-03-31", 4, "2024-03-01", "2024-03-31");
-    add("2024-03-31", 5, "2024-02-01", "2024-02-29");
-    add("2024-03-31", 6, "2024-01-01", "2024-03-31");
-    add("2024-03-31", 7, "2023-03-01", "2023-03-31");
-    add("2024-03-31", 8, "2023-01-01", "2023-12-31");
+    add("2024-03-31", "Always", "2000-01-01", "2024-03-31");
+    add("2024-03-31", "Today", "2024-03-31", "2024-03-31");
+    add("2024-03-31", "Yesterday", "2024-03-30", "2024-03-30");
+    add("2024-03-31", "The day before yesterday", "2024-03-29", "2024-03-29");
+    add("2024-03-31", "Current month", "2024-03-01", "2024-03-31");
+    add("2024-03-31", "Previous month", "2024-02-01", "2024-02-29");
+    add("2024-03-31", "This year", "2024-01-01", "2024-03-31");
+    add("2024-03-31", "Same month last year", "2023-03-01", "2023-03-31");
+    add("2024-03-31", "Last year", "2023-01-01", "2023-12-31");
     quarters("2024-03-31", 2024);
 
-    add("2024-02-29", 0, "2000-01-01", "2024-02-29");
-    add("2024-02-29", 1, "2024-02-29", "2024-02-29");
-    add("2024-02-29", 2, "2024-02-28", "2024-02-28");
-    add("2024-02-29", 3, "2024-02-27", "2024-02-27");
-    add("2024-02-29", 4, "2024-02-01", "2024-02-29");
-    add("2024-02-29", 5, "2024-01-01", "2024-01-31");
-    add("2024-02-29", 6, "2024-01-01", "2024-02-29");
-    add("2024-02-29", 7, "2023-02-01", "2023-02-28");
-    add("2024-02-29", 8, "2023-01-01", "2023-12-31");
+    add("2024-02-29", "Always", "2000-01-01", "2024-02-29");
+    add("2024-02-29", "Today", "2024-02-29", "2024-02-29");
+    add("2024-02-29", "Yesterday", "2024-02-28", "2024-02-28");
+    add("2024-02-29", "The day before yesterday", "2024-02-27", "2024-02-27");
+    add("2024-02-29", "Current month", "2024-02-01", "2024-02-29");
+    add("2024-02-29", "Previous month", "2024-01-01", "2024-01-31");
+    add("2024-02-29", "This year", "2024-01-01", "2024-02-29");
+    add("2024-02-29", "Same month last year", "2023-02-01", "2023-02-28");
+    add("2024-02-29", "Last year", "2023-01-01", "2023-12-31");
     quarters("2024-02-29", 2024);
 
-    add("2025-02-10", 0, "2000-01-01", "2025-02-10");
-    add("2025-02-10", 1, "2025-02-10", "2025-02-10");
-    add("2025-02-10", 2, "2025-02-09", "2025-02-09");
-    add("2025-02-10", 3, "2025-02-08", "2025-02-08");
-    add("2025-02-10", 4, "2025-02-01", "2025-02-10");
-    add("2025-02-10", 5, "2025-01-01", "2025-01-31");
-    add("2025-02-10", 6, "2025-01-01", "2025-02-10");
-    add("2025-02-10", 7, "2024-02-01", "2024-02-29");
-    add("2025-02-10", 8, "2024-01-01", "2024-12-31");
+    add("2025-02-10", "Always", "2000-01-01", "2025-02-10");
+    add("2025-02-10", "Today", "2025-02-10", "2025-02-10");
+    add("2025-02-10", "Yesterday", "2025-02-09", "2025-02-09");
+    add("2025-02-10", "The day before yesterday", "2025-02-08", "2025-02-08");
+    add("2025-02-10", "Current month", "2025-02-01", "2025-02-10");
+    add("2025-02-10", "Previous month", "2025-01-01", "2025-01-31");
+    add("2025-02-10", "This year", "2025-01-01", "2025-02-10");
+    add("2025-02-10", "Same month last year", "2024-02-01", "2024-02-29");
+    add("2025-02-10", "Last year", "2024-01-01", "2024-12-31");
     quarters("2025-02-10", 2025);
 
-    add("2024-03-01", 0, "2000-01-01", "2024-03-01");
-    add("2024-03-01", 1, "2024-03-01", "2024-03-01");
-    add("2024-03-01", 2, "2024-02-29", "2024-02-29");
-    add("2024-03-01", 3, "2024-02-28", "2024-02-28");
-    add("2024-03-01", 4, "2024-03-01", "2024-03-01");
-    add("2024-03-01", 5, "2024-02-01", "2024-02-29");
-    add("2024-03-01", 6, "2024-01-01", "2024-03-01");
-    add("2024-03-01", 7, "2023-03-01", "2023-03-31");
-    add("2024-03-01", 8, "2023-01-01", "2023-12-31");
+    add("2024-03-01", "Always", "2000-01-01", "2024-03-01");
+    add("2024-03-01", "Today", "2024-03-01", "2024-03-01");
+    add("2024-03-01", "Yesterday", "2024-02-29", "2024-02-29");
+    add("2024-03-01", "The day before yesterday", "2024-02-28", "2024-02-28");
+    add("2024-03-01", "Current month", "2024-03-01", "2024-03-01");
+    add("2024-03-01", "Previous month", "2024-02-01", "2024-02-29");
+    add("2024-03-01", "This year", "2024-01-01", "2024-03-01");
+    add("2024-03-01", "Same month last year", "2023-03-01", "2023-03-31");
+    add("2024-03-01", "Last year", "2023-01-01", "2023-12-31");
     quarters("2024-03-01", 2024);
 
-    add("2025-01-01", 0, "2000-01-01", "2025-01-01");
-    add("2025-01-01", 1, "2025-01-01", "2025-01-01");
-    add("2025-01-01", 2, "2024-12-31", "2024-12-31");
-    add("2025-01-01", 3, "2024-12-30", "2024-12-30");
-    add("2025-01-01", 4, "2025-01-01", "2025-01-01");
-    add("2025-01-01", 5, "2024-12-01", "2024-12-31");
-    add("2025-01-01", 6, "2025-01-01", "2025-01-01");
-    add("2025-01-01", 7, "2024-01-01", "2024-01-31");
-    add("2025-01-01", 8, "2024-01-01", "2024-12-31");
+    add("2025-01-01", "Always", "2000-01-01", "2025-01-01");
+    add("2025-01-01", "Today", "2025-01-01", "2025-01-01");
+    add("2025-01-01", "Yesterday", "2024-12-31", "2024-12-31");
+    add("2025-01-01", "The day before yesterday", "2024-12-30", "2024-12-30");
+    add("2025-01-01", "Current month", "2025-01-01", "2025-01-01");
+    add("2025-01-01", "Previous month", "2024-12-01", "2024-12-31");
+    add("2025-01-01", "This year", "2025-01-01", "2025-01-01");
+    add("2025-01-01", "Same month last year", "2024-01-01", "2024-01-31");
+    add("2025-01-01", "Last year", "2024-01-01", "2024-12-31");
     quarters("2025-01-01", 2025);
   }
 
   void everyPreset() {
     QFETCH(QString, today);
-    QFETCH(int, index);
+    QFETCH(QString, preset);
     QFETCH(QString, from);
     QFETCH(QString, to);
 
     appclock::setFixedNow(day(today) + afternoon);
     ReportRecorder reports;
-    choose(index);
+    choose(preset);
 
     QVERIFY2(reports.messages.isEmpty(), qPrintable(reports.messages.join(u'\n')));
     QCOMPARE(iso(m_window->date_from->DateTime()), from);
@@ -227,7 +242,7 @@ private slots:
     appclock::setFixedNow(day(QStringLiteral("2025-01-15")) + afternoon);
 
     ReportRecorder reports;
-    choose(0);
+    choose(QStringLiteral("Always"));
     QVERIFY(reports.messages.isEmpty());
     QCOMPARE(m_window->date_from->DateTime(), day(QStringLiteral("2000-01-01")));
     QCOMPARE(m_window->date_to->DateTime(), day(QStringLiteral("2025-01-15")) + endOfDay);
@@ -250,7 +265,7 @@ private slots:
     QList<qint64> seenFrom;
     connect(m_window->go_search, &QPushButton::clicked, m_window.get(),
             [&] { seenFrom << m_window->date_from->DateTime(); });
-    choose(5);
+    choose(QStringLiteral("Previous month"));
     QCOMPARE(seenFrom.size(), refreshes);
     if (refreshes)
       QCOMPARE(seenFrom.first(), day(QStringLiteral("2024-12-01")));
@@ -265,18 +280,18 @@ private slots:
     QSignalSpy refreshes(m_window->go_search, &QPushButton::clicked);
 
     m_window->date_from->setDateTime(day(QStringLiteral("1999-05-05")) + afternoon);
-    m_window->comb->setCurrentIndex(1); // "Today"
+    m_window->comb->setCurrentIndex(presetIndex(QStringLiteral("Today")));
     QCOMPARE(m_window->date_from->DateTime(), day(QStringLiteral("1999-05-05")) + afternoon);
     QCOMPARE(refreshes.count(), 0);
 
-    choose(1); // the item shown
+    choose(QStringLiteral("Today")); // the item shown
     QCOMPARE(m_window->date_from->DateTime(), day(QStringLiteral("2025-01-15")));
     QCOMPARE(refreshes.count(), 1);
 
     m_window->date_from->setDate(day(QStringLiteral("2025-01-03"))); // changed by hand
-    pickFromList(m_window->comb, 1);
+    pickFromList(m_window->comb, presetIndex(QStringLiteral("Today")));
     QCOMPARE(m_window->date_from->DateTime(), day(QStringLiteral("2025-01-15")));
-    QCOMPARE(m_window->comb->currentIndex(), 1);
+    QCOMPARE(m_window->comb->currentText(), QStringLiteral("Today"));
     QCOMPARE(refreshes.count(), 2);
   }
 
