@@ -1,3 +1,5 @@
+// Building the detail pane's controls; the handlers that fill them are in
+// brellinview_rowdetail.cpp.
 #include "brellinview.h"
 
 #include "appexceptions.h"

@@ -1,3 +1,7 @@
+// The row detail's handlers: a click shows the row's key or value in the detail pane (XML
+// laid out and coloured, separated values also as a table of cells), a double click opens
+// the row's log file, and Ctrl+F opens the memo's find dialog. The pane's controls are built
+// in brellinview_detaillayout.cpp.
 #include "brellinview.h"
 
 #include "cellgrid.h"
