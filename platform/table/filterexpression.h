@@ -47,6 +47,15 @@ public:
   // Whether the row's line passes; thread-safe once prepared.
   bool matches(const LineRef &line) const;
 
+  // How many distinct words the expression looks for through word sets: all the words of a
+  // set at once, in one pass over the fields, in place of one pass per word.
+  qsizetype wordsInWordSets() const {
+    qsizetype words = 0;
+    for (const auto &set : m_wordSets)
+      words += set->size();
+    return words;
+  }
+
   struct Node;
 
 private:

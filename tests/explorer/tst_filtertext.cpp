@@ -1,6 +1,7 @@
 #include "windowfixture.h"
 
 #include "brellinview.h"
+#include "filterexpression.h"
 #include "filterexpressiontext.h"
 #include "virtualtable.h"
 
@@ -73,6 +74,8 @@ private slots:
   void expressions();
   void wordsBeyond255();
   void repeatedWords();
+  void manyWordsAreLookedForInOnePass_data();
+  void manyWordsAreLookedForInOnePass();
   void keyTrigger_data();
   void keyTrigger();
   void capitalsOfEveryScriptMatch();
@@ -236,6 +239,47 @@ void TestFilterText::repeatedWords() {
            (QStringList{"anna", "carl", "dora"}));
   QCOMPARE(usersShownFor("login FAILED Login failed  LOGIN", lines), (QStringList{"anna"}));
   QCOMPARE(usersShownFor(QStringList(5000, "o%t f").join(u' '), lines), (QStringList{"carl"}));
+}
+
+// A box of many words is filtered through a word set, which finds them all in one pass over
+// key, value and user; a few words are looked for one by one. Either way a row passes only
+// when it holds every word in those three fields.
+void TestFilterText::manyWordsAreLookedForInOnePass_data() {
+  QTest::addColumn<int>("words");
+  QTest::addColumn<int>("wildCards"); // words with a "%" inside, which no word set takes
+  QTest::addColumn<int>("inWordSets");
+  QTest::newRow("three words") << 3 << 0 << 0;
+  QTest::newRow("forty words") << 40 << 0 << 40;
+  QTest::newRow("forty words and two wild cards") << 40 << 2 << 40;
+  QTest::newRow("a thousand words") << 1000 << 0 << 1000;
+}
+
+void TestFilterText::manyWordsAreLookedForInOnePass() {
+  QFETCH(int, words);
+  QFETCH(int, wildCards);
+  QFETCH(int, inWordSets);
+  QStringList typed;
+  for (int k = 0; k < words; ++k)
+    typed << QStringLiteral("k%1x").arg(k);
+  for (int k = 0; k < wildCards; ++k)
+    typed << QStringLiteral("k%1%x").arg(k);
+  const QString box = typed.join(u' ');
+  QCOMPARE(FilterExpression::parse(filterExpressionFor(box)).wordsInWordSets(), inWordSets);
+
+  // The words spread over user (the first, as the user field is short), key and value; one
+  // row lacks the last word, one holds them all in the line field only, which the filter
+  // does not search.
+  const auto fields = [&](qsizetype leaveOut) {
+    QStringList key, value;
+    for (qsizetype k = 1; k < words; ++k)
+      if (k != leaveOut)
+        (k % 2 ? key : value) << typed[k];
+    return typed[0] + u'|' + key.join(u' ') + u'|' + value.join(u' ');
+  };
+  const QStringList lines{"t|anna " + fields(-1), "t|bob " + fields(words - 1),
+                          "t|carl|||" + typed.join(u' ')};
+  QCOMPARE(usersShownFor(box, lines).size(), 1);
+  QVERIFY(usersShownFor(box, lines).first().startsWith(QStringLiteral("anna")));
 }
 
 void TestFilterText::keyTrigger_data() {
