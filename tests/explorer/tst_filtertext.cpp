@@ -5,6 +5,8 @@
 #include "virtualtable.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +78,7 @@ private slots:
   void keyTrigger_data();
   void keyTrigger();
   void capitalsOfEveryScriptMatch();
+  void pastedFilterIsTakenWhole();
 };
 
 // One window on one log file, refreshed once; each case then types into the filter box.
@@ -268,6 +271,22 @@ void TestFilterText::capitalsOfEveryScriptMatch() {
   QCOMPARE(usersShownFor("ΤΙΜΗ", lines), (QStringList{"greek small", "greek capital"}));
   QCOMPARE(usersShownFor("ПРИВЕТ", lines), QStringList{"cyrillic"});
   QCOMPARE(usersShownFor("ΏΡΑ", {"t|u|ώρα", "t|v|ρα"}), (QStringList{"u", "v"}));
+}
+
+// A line edit cuts text at 32,767 units by default; the box takes the whole of a paste, and
+// its last word, far past that, narrows the rows.
+void TestFilterText::pastedFilterIsTakenWhole() {
+  m_window->auto_search->setChecked(false);
+  m_window->search_text->clear();
+  const QString pasted = QString(QStringLiteral("login ")).repeated(6000) + QStringLiteral("failed");
+  QVERIFY(pasted.size() > 32767);
+  QGuiApplication::clipboard()->setText(pasted);
+  m_window->search_text->setFocus();
+  QTest::keyClick(m_window->search_text, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(m_window->search_text->text().size(), pasted.size());
+  QTest::keyClick(m_window->search_text, Qt::Key_Return);
+  QCOMPARE(m_window->transaction->Filter(), filterExpressionFor(pasted));
+  QCOMPARE(shownUsers(), QStringList{"carl"});
 }
 
 BRELLIN_TEST_MAIN(TestFilterText)
