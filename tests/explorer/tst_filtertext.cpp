@@ -278,7 +278,8 @@ void TestFilterText::capitalsOfEveryScriptMatch() {
 void TestFilterText::pastedFilterIsTakenWhole() {
   m_window->auto_search->setChecked(false);
   m_window->search_text->clear();
-  const QString pasted = QString(QStringLiteral("login ")).repeated(6000) + QStringLiteral("failed");
+  const QString pasted =
+      QString(QStringLiteral("login ")).repeated(6000) + QStringLiteral("failed");
   QVERIFY(pasted.size() > 32767);
   QGuiApplication::clipboard()->setText(pasted);
   m_window->search_text->setFocus();
