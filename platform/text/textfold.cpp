@@ -72,10 +72,10 @@ std::span<const char16_t> greekCapitalReadings(char16_t unit) {
     std::u16string_view smalls;
   };
   static constexpr Reading vowels[] = {
-      {u'Α', u"αά"},   {u'Ά', u"αά"},   {u'Ε', u"εέ"},   {u'Έ', u"εέ"}, {u'Η', u"ηή"},
-      {u'Ή', u"ηή"},   {u'Ι', u"ιίϊΐ"}, {u'Ί', u"ιίϊΐ"}, {u'Ϊ', u"ϊΐ"}, {u'Ο', u"οό"},
-      {u'Ό', u"οό"},   {u'Υ', u"υύϋΰ"}, {u'Ύ', u"υύϋΰ"}, {u'Ϋ', u"ϋΰ"}, {u'Ω', u"ωώ"},
-      {u'Ώ', u"ωώ"},   {u'Σ', u"σς"}};
+      {u'Α', u"αά"}, {u'Ά', u"αά"},   {u'Ε', u"εέ"},   {u'Έ', u"εέ"}, {u'Η', u"ηή"},
+      {u'Ή', u"ηή"}, {u'Ι', u"ιίϊΐ"}, {u'Ί', u"ιίϊΐ"}, {u'Ϊ', u"ϊΐ"}, {u'Ο', u"οό"},
+      {u'Ό', u"οό"}, {u'Υ', u"υύϋΰ"}, {u'Ύ', u"υύϋΰ"}, {u'Ϋ', u"ϋΰ"}, {u'Ω', u"ωώ"},
+      {u'Ώ', u"ωώ"}, {u'Σ', u"σς"}};
   if (unit < u'Ά' || unit > u'Ϋ')
     return {};
   for (const Reading &r : vowels)
