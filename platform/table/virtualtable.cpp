@@ -66,10 +66,8 @@ struct VirtualTable::Impl {
   };
   Span fieldOf(qsizetype visibleIndex, int k, qsizetype limit) {
     const quint32 index = shownRow(visibleIndex);
-    const LogRow &row = rows[index];
-    const StoredText &stored = texts[row.text];
-    const LineRef line = lineOf(stored, row);
-    Span span{stored.text.get()};
+    const LineRef line = lineOf(texts, rows, index);
+    Span span{texts[rows[index].text].text.get()};
     fieldSpan(line, startsOf(index, line), k, limit, span.start, span.length);
     return span;
   }
@@ -214,6 +212,7 @@ quint32 VirtualTable::addText(std::shared_ptr<const LogText> text) {
     }
     stored.byteSlot = it->second;
   }
+  stored.size = text->size();
   stored.text = std::move(text);
   d->texts.push_back(std::move(stored));
   return quint32(d->texts.size() - 1);
@@ -224,11 +223,16 @@ void VirtualTable::appendRows(std::span<const LogRow> rows) {
     throw PlatformError(QStringLiteral("Cannot perform this operation on a closed dataset"));
   if (rows.size() > std::numeric_limits<qint32>::max() - d->rows.size())
     throw PlatformError(QStringLiteral("The table cannot hold more rows"));
+  // Each row starts inside its text and after the row before it in the same text: its line
+  // ends where the next one starts.
+  const LogRow *previous = d->rows.empty() ? nullptr : &d->rows.back();
   for (const LogRow &row : rows) {
-    const bool inside = row.text < d->texts.size() &&
-                        row.start + row.length <= quint64(d->texts[row.text].text->size());
+    const bool inside = row.text < d->texts.size() && row.start < d->texts[row.text].size &&
+                        (!previous || previous->text < row.text ||
+                         (previous->text == row.text && previous->start < row.start));
     if (!inside)
       throw PlatformError(QStringLiteral("A row does not lie inside its text"));
+    previous = &row;
   }
   if (rows.empty())
     return;

@@ -49,13 +49,6 @@ LineRef textRef(const StoredText &stored) {
   return line;
 }
 
-LineRef lineOf(const StoredText &stored, const LogRow &row) {
-  LineRef line = textRef(stored);
-  line.start = qsizetype(row.start);
-  line.length = qsizetype(row.length);
-  return line;
-}
-
 void LineSplitter::findStarts(int fields) {
   const qsizetype end = m_line.start + m_line.length;
   if (m_known == 0) {

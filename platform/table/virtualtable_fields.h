@@ -3,6 +3,7 @@
 #include "logtext.h"
 
 #include <memory>
+#include <span>
 
 // A row's line is split into its fields at "|" only when a field is read, the way the
 // program's getToken splits: field n runs from after separator n - 1 to separator n (or
@@ -12,8 +13,9 @@
 // A text as the table keeps it, with what reading its rows needs.
 struct StoredText {
   std::shared_ptr<const LogText> text;
-  int sepByte = -1;  // separatorByte(*text)
-  int byteSlot = -1; // 8-bit texts: the slot of their lower-casing table in the filter
+  int sepByte = -1;   // separatorByte(*text)
+  int byteSlot = -1;  // 8-bit texts: the slot of their lower-casing table in the filter
+  qsizetype size = 0; // text->size()
 };
 
 // How a text writes the separator: the one byte that stands for "|" in an 8-bit text, or
@@ -32,7 +34,30 @@ struct LineRef {
   qsizetype length = 0;
 };
 LineRef textRef(const StoredText &text); // no line yet: start and length 0
-LineRef lineOf(const StoredText &text, const LogRow &row);
+
+// Row `index` of `rows` (the table's rows in append order) in `text`, its text as textRef
+// gives it, of `textSize` code units: where its line starts and how long it is. A row keeps
+// no length; its line ends where the next row of the same text starts, or where the text
+// does, less the line break there (logtext.h).
+inline LineRef lineIn(LineRef text, qsizetype textSize, std::span<const LogRow> rows,
+                      size_t index) {
+  const LogRow &row = rows[index];
+  const qsizetype next = index + 1 < rows.size() && rows[index + 1].text == row.text
+                             ? qsizetype(rows[index + 1].start)
+                             : textSize;
+  text.start = qsizetype(row.start);
+  text.length =
+      (text.wide ? lineEnd(text.units, text.start, next) : lineEnd(text.bytes, text.start, next)) -
+      text.start;
+  return text;
+}
+
+// The same, looking the row's text up in `texts`.
+inline LineRef lineOf(std::span<const StoredText> texts, std::span<const LogRow> rows,
+                      size_t index) {
+  const StoredText &text = texts[rows[index].text];
+  return lineIn(textRef(text), text.size, rows, index);
+}
 
 // The code units the table's `user` field holds of field 2: the filter tests no more of
 // it than the grid shows.

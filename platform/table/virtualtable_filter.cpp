@@ -21,11 +21,8 @@ std::vector<quint32> filterRows(std::span<const quint32> order, std::span<const 
   forEachChunk(bounds, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
     qsizetype written = begin;
     for (qsizetype i = begin; i < end; ++i) {
-      const LogRow &row = rows[order[i]];
-      LineRef line = refs[row.text];
-      line.start = qsizetype(row.start);
-      line.length = qsizetype(row.length);
-      if (filter.matches(line))
+      const quint32 text = rows[order[i]].text;
+      if (filter.matches(lineIn(refs[text], texts[text].size, rows, order[i])))
         scratch[written++] = order[i];
     }
     kept[chunk] = written - begin;

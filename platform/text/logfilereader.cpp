@@ -177,6 +177,10 @@ public:
   // `sample` units, so that the row list rarely grows and copies itself.
   template <typename Unit> void reserve(const Unit *text, qsizetype sample, qint64 totalUnits);
 
+  // Where the text of the rows ends when `available` units were split: before the line whose
+  // time does not read, if one did not, as the last row's line ends where its text does.
+  qsizetype textEnd(qsizetype available) const { return m_out.error ? m_start : available; }
+
 private:
   qint64 dateOf(const uchar *field, qsizetype length) const;
   qint64 dateOf(const char16_t *field, qsizetype length) const;
@@ -208,12 +212,8 @@ bool LineSplitter::split(const Unit *text, qsizetype available, bool atEnd) {
       // Wait for the next piece while the line goes on, or a LF may follow its CR.
       if (!atEnd && (end == available || (end + 1 == available && text[end] == cr)))
         return true;
-      // A line cannot outgrow the row's length field unless a file holds gigabytes without
-      // a line break; such a line is shown cut rather than wrapped around.
-      const auto length =
-          quint32(qMin<qsizetype>(end - m_start, std::numeric_limits<quint32>::max()));
       m_out.rows.push_back(
-          {dateOf(text + m_start, m_fieldEnd - m_start), m_textIndex, length, quint64(m_start)});
+          {dateOf(text + m_start, m_fieldEnd - m_start), m_textIndex, quint32(m_start)});
       if (end == available)
         m_start = available;
       else
@@ -297,7 +297,7 @@ bool decodeUtf8(FileBytes &file, qint64 size, qint64 pieceBytes, qint64 got, qin
     consumed += more;
     atEnd = more == 0 || consumed == size;
   }
-  text.units.truncate(produced);
+  text.units.truncate(lines.textEnd(produced));
   return true;
 }
 
@@ -323,7 +323,7 @@ bool readBytes(FileBytes &file, qint64 size, qint64 pieceBytes, bool utf8, const
     if (!lines.split(reinterpret_cast<const uchar *>(bytes), got, atEnd) || atEnd)
       break;
   }
-  text.bytes.truncate(got);
+  text.bytes.truncate(lines.textEnd(got));
   return true;
 }
 
@@ -353,7 +353,7 @@ bool readUtf16(FileBytes &file, qint64 size, qint64 pieceBytes, bool bigEndian, 
     if (!lines.split(units, ready, atEnd) || atEnd)
       break;
   }
-  text.units.truncate(ready);
+  text.units.truncate(lines.textEnd(ready));
   return true;
 }
 

@@ -23,11 +23,29 @@ struct LogText {
   QString mid(qsizetype start, qsizetype length) const;
 };
 
-// One log line as a row: where its text lies and the date and time it was given.
+// One log line as a row: where its line starts and the date and time it was given. A row
+// keeps no length: its line runs to where the next row of its text starts, or to the text's
+// end, less the line break there (LF, CR LF or a lone CR). So the rows of a text are posted
+// in the text's order, and a text ends with the break of its last row's line (or that line).
 struct LogRow {
-  qint64 dateMs;  // milliseconds since 30 December 1899 00:00
-  quint32 text;   // index of the row's LogText in its table
-  quint32 length; // code units of the line
-  quint64 start;  // first code unit of the line in its LogText
+  qint64 dateMs; // milliseconds since 30 December 1899 00:00
+  quint32 text;  // index of the row's LogText in its table
+  quint32 start; // first code unit of the line in its LogText
 };
-static_assert(sizeof(LogRow) == 24, "rows are stored by the ten million");
+static_assert(sizeof(LogRow) == 16, "rows are stored by the ten million");
+
+// The largest text rows can point into: a file is read into texts no larger.
+constexpr qsizetype maxTextUnits = qsizetype(1) << 32;
+
+// Where the line from `start` ends when the next line (or the text) begins at `end`: `end`
+// less the line break before it.
+template <typename Unit> qsizetype lineEnd(const Unit *text, qsizetype start, qsizetype end) {
+  if (end > start && text[end - 1] == Unit('\n'))
+    --end;
+  if (end > start && text[end - 1] == Unit('\r'))
+    --end;
+  return end;
+}
+
+// The length of row `index` of `rows`, all in `text` from row `index` on to the next text's.
+qsizetype lineLength(const LogText &text, const LogRow *rows, qsizetype count, qsizetype index);

@@ -96,7 +96,7 @@ void TestDetailPane::showRows(const QStringList &lines, const QString &path) {
   std::vector<LogRow> rows;
   qint64 dateMs = 0;
   for (const QString &line : lines) {
-    rows.push_back({dateMs += 1000, 0, quint32(line.size()), quint64(text->units.size())});
+    rows.push_back({dateMs += 1000, 0, quint32(text->units.size())});
     text->units += line + u'\n';
   }
   table->DisableControls();

@@ -35,7 +35,7 @@ QStringList usersShownFor(const QString &boxText, const QStringList &lines,
   auto text = std::make_shared<LogText>();
   std::vector<LogRow> rows;
   for (const QString &line : lines) {
-    rows.push_back(LogRow{0, 0, quint32(line.size()), quint64(text->units.size())});
+    rows.push_back(LogRow{0, 0, quint32(text->units.size())});
     text->units += line + QStringLiteral("\r\n");
   }
   if (byteMap) {

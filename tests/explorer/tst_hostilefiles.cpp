@@ -233,8 +233,7 @@ private slots:
     text->bytes = "09:00|a|k|v|l\r\n" + head + QByteArray(200 * 1024 * 1024, 'v') +
                   "|0123456789tail\r\n11:00|c|k|v|l";
     const qsizetype hugeEnd = text->bytes.lastIndexOf("\r\n");
-    const std::vector<LogRow> rows{
-        {0, 0, 13, 0}, {0, 0, quint32(hugeEnd - 15), 15}, {0, 0, 13, quint64(hugeEnd + 2)}};
+    const std::vector<LogRow> rows{{0, 0, 0}, {0, 0, 15}, {0, 0, quint32(hugeEnd + 2)}};
     VirtualTable *table = m_window->transaction;
     table->Open();
     const quint32 index = table->addText(std::move(text));

@@ -33,7 +33,7 @@ void showLine(const QString &line) {
   text->units = line;
   table->DisableControls();
   const quint32 index = table->addText(text);
-  const LogRow row{1000, index, quint32(line.size()), 0};
+  const LogRow row{1000, index, 0};
   table->appendRows({&row, 1});
   table->EnableControls();
 }

@@ -99,16 +99,18 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     qsizetype end = rest.indexOf('\n', start);
     if (end < 0)
       end = rest.size();
-    const LogRow row{0, 0, quint32(end - start), quint64(start)};
-    const bool a = expression->matches(lineOf(narrowText, row));
-    const bool b = expression->matches(lineOf(wideText, row));
+    LineRef narrowLine = textRef(narrowText), wideLine = textRef(wideText);
+    narrowLine.start = wideLine.start = start;
+    narrowLine.length = wideLine.length = end - start;
+    const bool a = expression->matches(narrowLine);
+    const bool b = expression->matches(wideLine);
     if (a != b)
       fuzz::fail("bytes and UTF-16 rows filter differently", boxText);
     if (expression->isConstant() && a != expression->constantValue())
       fuzz::fail("a constant expression answered a row otherwise", boxText);
-    if (twice && twice->matches(lineOf(narrowText, row)) != a)
+    if (twice && twice->matches(narrowLine) != a)
       fuzz::fail("the box text typed twice filters otherwise", boxText);
-    if (pairs && pairs->matches(lineOf(wideText, row)) != a)
+    if (pairs && pairs->matches(wideLine) != a)
       fuzz::fail("the words tested two by two filter otherwise", boxText);
     start = end + 1;
   }

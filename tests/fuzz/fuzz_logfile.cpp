@@ -68,17 +68,17 @@ void checkRows(const LogFileContents &out, const QString &expected, bool complet
   if (complete && qsizetype(out.rows.size()) != lineStarts)
     fuzz::fail("rows and lines differ in number",
                QString::number(out.rows.size()) + u' ' + QString::number(lineStarts));
-  quint64 next = 0;
-  for (const LogRow &row : out.rows) {
-    if (row.text != 7 || row.start < next || row.start + row.length > quint64(text.size()))
+  qsizetype next = 0;
+  const qsizetype count = qsizetype(out.rows.size());
+  for (qsizetype i = 0; i < count; ++i) {
+    const LogRow &row = out.rows[size_t(i)];
+    if (row.text != 7 || row.start < next || row.start >= text.size())
       fuzz::fail("a row outside its text or out of order");
-    const QString line = text.mid(qsizetype(row.start), row.length);
+    const qsizetype length = lineLength(text, out.rows.data(), count, i);
+    const QString line = text.mid(row.start, length);
     if (line.contains(u'\r') || line.contains(u'\n'))
       fuzz::fail("a row holds a line break");
-    const qsizetype end = qsizetype(row.start + row.length);
-    if (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
-      fuzz::fail("a row ends before its line does");
-    next = row.start + row.length + 1;
+    next = row.start + length + 1;
   }
 }
 
@@ -87,10 +87,13 @@ void checkTimeReaders(const LogText &text, const LogFileContents &out, const For
   if (text.wide())
     return;
   const auto *bytes = reinterpret_cast<const uchar *>(text.bytes.constData());
-  for (const LogRow &row : out.rows) {
+  const qsizetype count = qsizetype(out.rows.size());
+  for (qsizetype i = 0; i < count; ++i) {
+    const LogRow &row = out.rows[size_t(i)];
+    const qsizetype length = lineLength(text, out.rows.data(), count, i);
     qint64 fromBytes = -1, fromUnits = -1;
-    const bool a = readTimeOfDay(bytes + row.start, row.length, text.byteMap, fs, fromBytes);
-    const bool b = readTimeOfDay(text.mid(qsizetype(row.start), row.length), fs, fromUnits);
+    const bool a = readTimeOfDay(bytes + row.start, length, text.byteMap, fs, fromBytes);
+    const bool b = readTimeOfDay(text.mid(row.start, length), fs, fromUnits);
     if (a != b || (a && fromBytes != fromUnits))
       fuzz::fail("the time reader differs over bytes and over UTF-16");
   }
@@ -137,7 +140,9 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!out.text)
     fuzz::fail("a readable file gave no text");
   const QString expected = expectedText(rest, codePage);
-  if (out.text->mid(0, out.text->size()) != expected)
+  // A text whose rows stop at a line whose time does not read ends before that line.
+  const QString text = out.text->mid(0, out.text->size());
+  if (complete ? text != expected : !expected.startsWith(text))
     fuzz::fail("the text is not the file's bytes decoded");
   checkRows(out, expected, complete);
   checkTimeReaders(*out.text, out, fs);

@@ -32,12 +32,14 @@ QStringList visibleUsers(const VirtualTable &table) {
   return out;
 }
 
-// Rows of one empty text, with the given dates.
+// Empty lines with the given dates.
 void postDates(VirtualTable &table, const std::vector<qint64> &dates) {
-  const quint32 text = table.addText(std::make_shared<LogText>());
+  auto lines = std::make_shared<LogText>();
+  lines->units = QString(qsizetype(dates.size()), u'\n');
+  const quint32 text = table.addText(lines);
   std::vector<LogRow> rows(dates.size());
   for (size_t i = 0; i < dates.size(); ++i)
-    rows[i] = LogRow{dates[i], text, 0, 0};
+    rows[i] = LogRow{dates[i], text, quint32(i)};
   table.appendRows(rows);
 }
 
@@ -327,11 +329,13 @@ void TestVirtualTable::rowsOutsideTheirTextAreRefused() {
   auto text = std::make_shared<LogText>();
   text->units = QStringLiteral("t|a\r\n");
   const quint32 index = table.addText(text);
-  const LogRow good{day(), index, 3, 0};
-  const LogRow tooLong{day(), index, 6, 0};
-  const LogRow noText{day(), index + 1, 1, 0};
-  QVERIFY_THROWS_EXCEPTION(PlatformError, table.appendRows(std::vector<LogRow>{good, tooLong}));
+  const LogRow good{day(), index, 0};
+  const LogRow outside{day(), index, 5};
+  const LogRow noText{day(), index + 1, 0};
+  QVERIFY_THROWS_EXCEPTION(PlatformError, table.appendRows(std::vector<LogRow>{good, outside}));
   QVERIFY_THROWS_EXCEPTION(PlatformError, table.appendRows(std::vector<LogRow>{noText}));
+  // A row's line ends where the next row's starts: rows of a text come in its order.
+  QVERIFY_THROWS_EXCEPTION(PlatformError, table.appendRows(std::vector<LogRow>{good, good}));
   QCOMPARE(table.RecordCount(), 0); // a refused batch adds nothing
   table.appendRows(std::vector<LogRow>{good});
   QCOMPARE(table.visibleText(0, FieldId::user), QStringLiteral("a"));

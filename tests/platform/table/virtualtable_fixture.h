@@ -49,8 +49,7 @@ inline void postLines(VirtualTable &table, const QStringList &lines, Width width
   for (qsizetype i = 0; i < lines.size(); ++i) {
     LogRow row{};
     row.dateMs = dates.empty() ? date : dates[size_t(i)];
-    row.start = quint64(all.size());
-    row.length = quint32(lines[i].size());
+    row.start = quint32(all.size());
     rows.push_back(row);
     all += lines[i] + QStringLiteral("\r\n");
   }

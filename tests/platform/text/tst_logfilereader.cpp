@@ -58,8 +58,10 @@ const char *nameOf(Encoding encoding) {
 
 QStringList linesOf(const LogFileContents &contents) {
   QStringList lines;
-  for (const LogRow &row : contents.rows)
-    lines << contents.text->mid(qsizetype(row.start), row.length);
+  const qsizetype count = qsizetype(contents.rows.size());
+  for (qsizetype i = 0; i < count; ++i)
+    lines << contents.text->mid(contents.rows[size_t(i)].start,
+                                lineLength(*contents.text, contents.rows.data(), count, i));
   return lines;
 }
 
