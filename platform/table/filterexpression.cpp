@@ -465,6 +465,16 @@ FilterExpression::~FilterExpression() = default;
 FilterExpression FilterExpression::parse(QStringView text) {
   FilterExpression e;
   e.m_root = std::make_unique<Node>(Parser(text, e.m_patterns, e.m_wordSets).parseAll());
+  // A test of the top "and", or the top node itself, that holds only where its pattern does.
+  auto required = [&](const Node &n) {
+    if ((n.kind == Node::Kind::Like || n.kind == Node::Kind::FieldsLike) &&
+        n.pattern->hasRequiredPiece())
+      e.m_required.push_back(n.pattern);
+  };
+  if (e.m_root->kind == Node::Kind::And)
+    std::for_each(e.m_root->children.begin(), e.m_root->children.end(), required);
+  else
+    required(*e.m_root);
   return e;
 }
 

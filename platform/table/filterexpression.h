@@ -47,6 +47,12 @@ public:
   // Whether the row's line passes; thread-safe once prepared.
   bool matches(const LineRef &line) const;
 
+  // Patterns that every passing row's line must match somewhere: each row that passes holds
+  // the required piece of each of them (LikePattern::hasRequiredPiece), so a search of whole
+  // texts for one of those pieces finds every row worth testing. Empty when the filter has
+  // no such pattern (an "or" at the top, say).
+  std::span<const LikePattern *const> requiredPatterns() const { return m_required; }
+
   struct Node;
 
 private:
@@ -54,4 +60,5 @@ private:
   std::unique_ptr<Node> m_root;
   std::vector<std::unique_ptr<LikePattern>> m_patterns; // one per distinct constant
   std::vector<std::unique_ptr<FilterWordSet>> m_wordSets;
+  std::vector<const LikePattern *> m_required;
 };

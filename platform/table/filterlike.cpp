@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The small letters a unit of a pattern stands for: a Greek capital its readings, any
@@ -56,6 +60,65 @@ private:
 };
 #endif
 
+#if defined(__x86_64__)
+bool hasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+template <class Unit> __attribute__((target("avx2"))) __m256i splat256(char16_t value) {
+  if constexpr (sizeof(Unit) == 1)
+    return _mm256_set1_epi8(char(value));
+  else
+    return _mm256_set1_epi16(short(value));
+}
+
+template <class Unit> __attribute__((target("avx2"))) __m256i equal256(__m256i a, __m256i b) {
+  if constexpr (sizeof(Unit) == 1)
+    return _mm256_cmpeq_epi8(a, b);
+  else
+    return _mm256_cmpeq_epi16(a, b);
+}
+
+// findPiece's block scan 32 bytes at a time, for processors that have AVX2: the program is
+// built for the baseline x86-64 and takes this path only when the processor it runs on has
+// it. Needs at least one block of starts in [from, lastStart].
+template <class Unit>
+__attribute__((target("avx2"))) qsizetype
+findPieceAvx2(const Unit *text, qsizetype from, qsizetype lastStart, const char16_t *fold,
+              const std::u16string &piece, const LikePattern::EndSet &first,
+              const LikePattern::EndSet &last) {
+  constexpr qsizetype lanes = 32 / sizeof(Unit);
+  const qsizetype m = piece.size();
+  __m256i firstValues[LikePattern::EndSet::capacity], lastValues[LikePattern::EndSet::capacity];
+  for (int k = 0; k < first.count; ++k)
+    firstValues[k] = splat256<Unit>(first.values[k]);
+  for (int k = 0; k < last.count; ++k)
+    lastValues[k] = splat256<Unit>(last.values[k]);
+  for (qsizetype i = from;;) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + i));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + i + m - 1));
+    __m256i a = equal256<Unit>(x, firstValues[0]);
+    for (int k = 1; k < first.count; ++k)
+      a = _mm256_or_si256(a, equal256<Unit>(x, firstValues[k]));
+    __m256i b = equal256<Unit>(y, lastValues[0]);
+    for (int k = 1; k < last.count; ++k)
+      b = _mm256_or_si256(b, equal256<Unit>(y, lastValues[k]));
+    unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(a, b)));
+    if constexpr (sizeof(Unit) == 2)
+      mask &= 0x55555555u; // one bit per unit, as in filterscan::hits
+    for (; mask; mask &= mask - 1) {
+      const qsizetype pos = i + std::countr_zero(mask) / qsizetype(sizeof(Unit));
+      if (m <= 2 || equalsAt(text + pos, fold, piece, 1))
+        return pos;
+    }
+    if (i + lanes - 1 == lastStart)
+      return -1;
+    i = std::min(i + lanes, lastStart - lanes + 1);
+  }
+}
+#endif
+
 // The left-most start in [from, to - piece length] where the piece stands in the text.
 template <class Unit>
 qsizetype findPiece(const Unit *text, qsizetype from, qsizetype to, const char16_t *fold,
@@ -69,6 +132,11 @@ qsizetype findPiece(const Unit *text, qsizetype from, qsizetype to, const char16
   // both lower to the piece's; the units between are checked for the survivors alone.
   constexpr qsizetype lanes = filterscan::lanes<Unit>;
   constexpr int capacity = LikePattern::EndSet::capacity;
+#if defined(__x86_64__)
+  if (first.count <= capacity && last.count <= capacity && lastStart - from + 1 >= 2 * lanes &&
+      hasAvx2())
+    return findPieceAvx2(text, from, lastStart, fold, piece, first, last);
+#endif
   if (first.count <= capacity && last.count <= capacity && lastStart - from + 1 >= lanes) {
     const Lanes<Unit> firstLanes(first), lastLanes(last);
     for (;;) {
@@ -165,6 +233,9 @@ LikePattern::LikePattern(QStringView pattern) {
   }
   m_searchesFields = !m_literal && !m_everything && m_prefix.units.empty() &&
                      m_suffix.units.empty() && !pattern.contains(u'|');
+  for (size_t k = 1; k < m_middle.size(); ++k)
+    if (m_middle[k].units.size() > m_middle[m_required].units.size())
+      m_required = k;
   for (Piece &p : m_middle) {
     p.first16 = unitEnds(p.units.front());
     p.last16 = unitEnds(p.units.back());
@@ -281,4 +352,17 @@ bool LikePattern::matchFieldsUnits(const char16_t *text, qsizetype from, qsizety
 bool LikePattern::matchFieldsBytes(const uchar *text, qsizetype from, qsizetype to, uchar sep,
                                    int fields, int slot) const {
   return matchFields(text, from, to, sep, fields, slot);
+}
+
+qsizetype LikePattern::findRequiredUnits(const char16_t *text, qsizetype from, qsizetype to) const {
+  if (m_middle.empty() || m_impossible16)
+    return -1;
+  return find(text, from, to, m_middle[m_required], 0);
+}
+
+qsizetype LikePattern::findRequiredBytes(const uchar *text, qsizetype from, qsizetype to,
+                                         int slot) const {
+  if (m_middle.empty() || m_impossible8[slot])
+    return -1;
+  return find(text, from, to, m_middle[m_required], slot);
 }

@@ -37,11 +37,20 @@ public:
   // The word of a pattern "%word%" that searches fields; null for any other pattern.
   const std::u16string *searchedWord() const {
     return m_searchesFields && !m_readings && m_middle.size() == 1 ? &m_middle.front().units
-                                                                    : nullptr;
+                                                                   : nullptr;
   }
   bool matchFieldsUnits(const char16_t *text, qsizetype from, qsizetype to, int fields) const;
   bool matchFieldsBytes(const uchar *text, qsizetype from, qsizetype to, uchar sep, int fields,
                         int slot) const;
+
+  // Every text the pattern matches holds its longest piece between two "%" somewhere: a
+  // search of a whole file for that piece finds every line that may match. False when the
+  // pattern has no such piece (it is anchored at both ends, or only "%").
+  bool hasRequiredPiece() const { return !m_middle.empty(); }
+  // The first start in [from, to) of the text from which the required piece stands in it
+  // (lower-cased as in matching), or -1.
+  qsizetype findRequiredUnits(const char16_t *text, qsizetype from, qsizetype to) const;
+  qsizetype findRequiredBytes(const uchar *text, qsizetype from, qsizetype to, int slot) const;
 
   // The values one end of a piece may show in the raw text; more than `capacity`: no
   // fast scan.
@@ -68,9 +77,10 @@ private:
   bool m_everything = false; // only "%": any text, the empty one too
   bool m_literal = false;    // no "%": the whole text equals m_prefix
   bool m_searchesFields = false;
-  bool m_readings = false; // a Greek capital of several readings
+  bool m_readings = false;     // a Greek capital of several readings
   Piece m_prefix, m_suffix;    // anchored at the text's start and end (either may be empty)
   std::vector<Piece> m_middle; // found in order, each left-most after the one before
+  size_t m_required = 0;       // the longest of m_middle
   bool m_impossible16 = false; // a unit no 16-bit text lowers to
   std::vector<const char16_t *> m_tables;
   std::vector<char> m_impossible8; // per prepared table: a unit none of its bytes lowers to
