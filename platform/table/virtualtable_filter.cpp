@@ -82,7 +82,13 @@ void rowsHoldingPiece(const LikePattern &pattern, const LineRef &text, qsizetype
                   : pattern.findRequiredBytes(text.bytes, qsizetype(row->start), to, text.byteSlot);
     if (hit < 0)
       return;
-    row = std::upper_bound(row, last, hit, byStart) - 1; // the row the hit stands in
+    // The row the hit stands in, mostly a few rows on: looked for in steps that double.
+    auto below = row; // a row that starts at or before the hit
+    qsizetype step = 1;
+    for (; last - below > step && qsizetype(below[step].start) <= hit; step *= 2)
+      below += step;
+    row =
+        std::upper_bound(below, below + std::min(step, qsizetype(last - below)), hit, byStart) - 1;
     if (!onRow(qsizetype(row - rows.begin())))
       return;
     ++row;
