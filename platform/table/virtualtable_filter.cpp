@@ -134,17 +134,62 @@ constexpr qsizetype fewRows = 1024;
 // searching for the piece first.
 constexpr double searchedShare = 0.5;
 
+// The rows of `order` that pass the filter, in that order. They are found stretch by
+// stretch in append order, where the lines of a text lie side by side, by
+// visit(text, textSize, stretch, test), which calls test(row) for every row of the stretch
+// that may pass; then they are put in date order.
+template <class Visit>
+std::vector<quint32> passingRows(std::span<const quint32> order, std::span<const LogRow> rows,
+                                 std::span<const StoredText> texts, const FilterExpression &filter,
+                                 const Visit &visit) {
+  const std::vector<LineRef> refs = textRefs(texts);
+  const std::vector<Stretch> stretches = stretchesOf(rows, 1 << 14);
+  std::vector<quint64> passed((rows.size() + 63) / 64, 0); // one bit per row, in append order
+  std::vector<qsizetype> bounds(stretches.size() + 1);
+  for (size_t s = 0; s <= stretches.size(); ++s)
+    bounds[s] = qsizetype(s);
+  std::atomic<qsizetype> passing = 0;
+  forEachChunk(bounds, [&](qsizetype s, qsizetype, qsizetype) {
+    const Stretch stretch = stretches[size_t(s)];
+    const quint32 text = rows[size_t(stretch.begin)].text;
+    const LineRef &ref = refs[text];
+    const qsizetype size = texts[text].size;
+    qsizetype count = 0;
+    visit(ref, size, stretch, [&](qsizetype row) {
+      if (filter.matches(lineIn(ref, size, rows, size_t(row)))) {
+        std::atomic_ref(passed[size_t(row) / 64])
+            .fetch_or(quint64(1) << (row % 64), std::memory_order_relaxed);
+        ++count;
+      }
+    });
+    passing += count;
+  });
+  // The date order is by date, then by append order (virtualtable_order.h): a few rows are
+  // put in it by sorting them rather than by reading the whole order.
+  if (passing * fewRows <= qsizetype(order.size())) {
+    std::vector<quint32> out;
+    out.reserve(size_t(passing));
+    for (size_t w = 0; w < passed.size(); ++w)
+      for (quint64 bits = passed[w]; bits; bits &= bits - 1)
+        out.push_back(quint32(w * 64 + size_t(std::countr_zero(bits))));
+    std::stable_sort(out.begin(), out.end(),
+                     [&](quint32 a, quint32 b) { return rows[a].dateMs < rows[b].dateMs; });
+    return out;
+  }
+  return keepRows(order, [&](quint32 row) { return (passed[row / 64] >> (row % 64)) & 1; });
+}
+
 } // namespace
 
 std::vector<quint32> filterRowsOneByOne(std::span<const quint32> order,
                                         std::span<const LogRow> rows,
                                         std::span<const StoredText> texts,
                                         const FilterExpression &filter) {
-  const std::vector<LineRef> refs = textRefs(texts);
-  return keepRows(order, [&](quint32 row) {
-    const quint32 text = rows[row].text;
-    return filter.matches(lineIn(refs[text], texts[text].size, rows, row));
-  });
+  return passingRows(order, rows, texts, filter,
+                     [](const LineRef &, qsizetype, Stretch stretch, const auto &test) {
+                       for (qsizetype row = stretch.begin; row < stretch.end; ++row)
+                         test(row);
+                     });
 }
 
 std::vector<quint32> filterRows(std::span<const quint32> order, std::span<const LogRow> rows,
@@ -165,40 +210,12 @@ std::vector<quint32> filterRowsBySearch(std::span<const quint32> order,
                                         std::span<const StoredText> texts,
                                         const FilterExpression &filter,
                                         const LikePattern &required) {
-  const std::vector<LineRef> refs = textRefs(texts);
-  const std::vector<Stretch> stretches = stretchesOf(rows, 1 << 14);
-  // One bit per row, in append order: the rows that hold the piece and pass.
-  std::vector<quint64> passed((rows.size() + 63) / 64, 0);
-  std::vector<qsizetype> bounds(stretches.size() + 1);
-  for (size_t s = 0; s <= stretches.size(); ++s)
-    bounds[s] = qsizetype(s);
-  std::atomic<qsizetype> passing = 0;
-  forEachChunk(bounds, [&](qsizetype s, qsizetype, qsizetype) {
-    const quint32 text = rows[size_t(stretches[size_t(s)].begin)].text;
-    const LineRef &ref = refs[text];
-    const qsizetype size = texts[text].size;
-    qsizetype count = 0;
-    rowsHoldingPiece(required, ref, size, rows, stretches[size_t(s)], [&](qsizetype row) {
-      if (filter.matches(lineIn(ref, size, rows, size_t(row)))) {
-        std::atomic_ref(passed[size_t(row) / 64])
-            .fetch_or(quint64(1) << (row % 64), std::memory_order_relaxed);
-        ++count;
-      }
-      return true;
-    });
-    passing += count;
-  });
-  // The date order is by date, then by append order (virtualtable_order.h): a few rows are
-  // put in it by sorting them rather than by reading the whole order.
-  if (passing * fewRows <= qsizetype(order.size())) {
-    std::vector<quint32> out;
-    out.reserve(size_t(passing));
-    for (size_t w = 0; w < passed.size(); ++w)
-      for (quint64 bits = passed[w]; bits; bits &= bits - 1)
-        out.push_back(quint32(w * 64 + size_t(std::countr_zero(bits))));
-    std::stable_sort(out.begin(), out.end(),
-                     [&](quint32 a, quint32 b) { return rows[a].dateMs < rows[b].dateMs; });
-    return out;
-  }
-  return keepRows(order, [&](quint32 row) { return (passed[row / 64] >> (row % 64)) & 1; });
+  return passingRows(
+      order, rows, texts, filter,
+      [&](const LineRef &text, qsizetype textSize, Stretch stretch, const auto &test) {
+        rowsHoldingPiece(required, text, textSize, rows, stretch, [&](qsizetype row) {
+          test(row);
+          return true;
+        });
+      });
 }
