@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -65,15 +66,19 @@ std::vector<Stretch> stretchesOf(std::span<const LogRow> rows, qsizetype maxRows
 }
 
 // Runs onRow(row) for each row of the stretch whose line holds the pattern's required piece,
-// in order, while it returns true. A row is reported once, however often the piece stands in
-// it; a piece that runs on into the next line counts for the row where it starts.
+// in order. A row is reported once, however often the piece stands in it; a piece that runs
+// on into the next line counts for the row where it starts. No more than `maxUnits` of the
+// text, from the stretch's start, are searched.
 template <class OnRow>
 void rowsHoldingPiece(const LikePattern &pattern, const LineRef &text, qsizetype textSize,
-                      std::span<const LogRow> rows, Stretch stretch, const OnRow &onRow) {
-  const qsizetype to = stretch.end < qsizetype(rows.size()) &&
-                               rows[size_t(stretch.end)].text == rows[size_t(stretch.begin)].text
-                           ? qsizetype(rows[size_t(stretch.end)].start)
-                           : textSize;
+                      std::span<const LogRow> rows, Stretch stretch, const OnRow &onRow,
+                      qsizetype maxUnits = std::numeric_limits<qsizetype>::max()) {
+  const qsizetype from = qsizetype(rows[size_t(stretch.begin)].start);
+  const qsizetype end = stretch.end < qsizetype(rows.size()) &&
+                                rows[size_t(stretch.end)].text == rows[size_t(stretch.begin)].text
+                            ? qsizetype(rows[size_t(stretch.end)].start)
+                            : textSize;
+  const qsizetype to = end - from > maxUnits ? from + maxUnits : end;
   const auto first = rows.begin() + stretch.begin, last = rows.begin() + stretch.end;
   const auto byStart = [](qsizetype at, const LogRow &row) { return at < qsizetype(row.start); };
   for (auto row = first; row != last;) {
@@ -89,8 +94,7 @@ void rowsHoldingPiece(const LikePattern &pattern, const LineRef &text, qsizetype
       below += step;
     row =
         std::upper_bound(below, below + std::min(step, qsizetype(last - below)), hit, byStart) - 1;
-    if (!onRow(qsizetype(row - rows.begin())))
-      return;
+    onRow(qsizetype(row - rows.begin()));
     ++row;
   }
 }
@@ -101,7 +105,7 @@ const LikePattern *rarestPattern(const FilterExpression &filter, std::span<const
                                  std::span<const StoredText> texts, std::span<const LogRow> rows,
                                  const std::vector<Stretch> &stretches, double &share) {
   constexpr size_t samples = 16, patternsTried = 8;
-  constexpr qsizetype rowsPerSample = 1024;
+  constexpr qsizetype rowsPerSample = 1024, unitsPerSample = 256 * 1024;
   const LikePattern *best = nullptr;
   qsizetype bestRows = 0, sampled = 0;
   const auto patterns = filter.requiredPatterns();
@@ -112,11 +116,15 @@ const LikePattern *rarestPattern(const FilterExpression &filter, std::span<const
       Stretch sample = stretches[s * stretches.size() / std::min(samples, stretches.size())];
       sample.end = std::min(sample.end, sample.begin + rowsPerSample);
       const quint32 text = rows[size_t(sample.begin)].text;
-      rowsHoldingPiece(*patterns[p], refs[text], texts[text].size, rows, sample, [&](qsizetype) {
-        ++found;
-        return true;
-      });
-      sampled += sample.end - sample.begin;
+      rowsHoldingPiece(
+          *patterns[p], refs[text], texts[text].size, rows, sample, [&](qsizetype) { ++found; },
+          unitsPerSample);
+      // The rows that start inside the part searched (a line may be far longer).
+      const qsizetype limit = qsizetype(rows[size_t(sample.begin)].start) + unitsPerSample;
+      sampled += std::upper_bound(
+                     rows.begin() + sample.begin, rows.begin() + sample.end, limit,
+                     [](qsizetype at, const LogRow &row) { return at <= qsizetype(row.start); }) -
+                 (rows.begin() + sample.begin);
     }
     if (!best || found < bestRows) {
       best = patterns[p];
@@ -213,9 +221,6 @@ std::vector<quint32> filterRowsBySearch(std::span<const quint32> order,
   return passingRows(
       order, rows, texts, filter,
       [&](const LineRef &text, qsizetype textSize, Stretch stretch, const auto &test) {
-        rowsHoldingPiece(required, text, textSize, rows, stretch, [&](qsizetype row) {
-          test(row);
-          return true;
-        });
+        rowsHoldingPiece(required, text, textSize, rows, stretch, test);
       });
 }
