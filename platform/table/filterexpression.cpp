@@ -384,7 +384,9 @@ public:
   }
 
   bool fieldsLike(const LikePattern &pattern, FilterField first, int count) {
-    if (first == FilterField::user && userLongerThanStored()) // user is searched cut apart
+    // A user longer than the table holds is searched cut apart; a line no longer than that
+    // cannot hold one, and most lines are that short.
+    if (first == FilterField::user && m_line.length > userFieldSize && userLongerThanStored())
       return like(pattern, first) ||
              (count > 1 && fieldsLike(pattern, FilterField(int(first) + 1), count - 1));
     if (!m_line.wide && m_line.sepByte < 0) { // no single separator byte: field by field
