@@ -12,7 +12,7 @@
 namespace {
 
 // The small letters a unit of a pattern stands for: a Greek capital its readings, any
-// other unit itself.
+// other unit itself (the span then points at `unit`).
 std::span<const char16_t> smallsFor(const char16_t &unit) {
   const auto readings = textfold::greekCapitalReadings(unit);
   return readings.empty() ? std::span<const char16_t>(&unit, 1) : readings;
