@@ -126,13 +126,23 @@ int main(int argc, char **argv) {
       return 1;
     }
 
-    double filterMs = 0;
+    double filterMs = 0, clearMs = 0;
+    int visible = window.tlist->model()->rowCount();
     if (!options->filter.isEmpty()) {
-      // The characters go in untimed ("Auto search" is off); the filter runs on Enter.
+      // The characters go in untimed ("Auto search" is off); the filter runs on Enter, and
+      // the clock stops once the grid has caught up, as it would for a user.
       typeIntoFilterBox(window, options->filter);
       timer.restart();
       pressEnter(window);
+      QCoreApplication::processEvents();
       filterMs = double(timer.nsecsElapsed()) / 1e6;
+      visible = window.tlist->model()->rowCount();
+      // Then the box is emptied and Enter brings every row back.
+      typeIntoFilterBox(window, QString());
+      timer.restart();
+      pressEnter(window);
+      QCoreApplication::processEvents();
+      clearMs = double(timer.nsecsElapsed()) / 1e6;
       if (!reports.messages.isEmpty()) {
         std::fprintf(stderr, "brellin-bench: the filter failed: %s\n",
                      qPrintable(reports.messages.join(QLatin1Char('\n'))));
@@ -141,9 +151,9 @@ int main(int argc, char **argv) {
     }
     QCoreApplication::processEvents(); // the grid catches up, as it would for a user
 
-    std::printf("rows=%s visible=%d load_s=%.3f filter_ms=%.1f peak_rss_mb=%.0f\n",
-                qPrintable(window.count_files->text()), window.tlist->model()->rowCount(),
-                loadSeconds, filterMs, peakResidentMb());
+    std::printf("rows=%s visible=%d load_s=%.3f filter_ms=%.1f clear_ms=%.1f peak_rss_mb=%.0f\n",
+                qPrintable(window.count_files->text()), visible, loadSeconds, filterMs, clearMs,
+                peakResidentMb());
     std::fflush(stdout);
   }
   return 0;

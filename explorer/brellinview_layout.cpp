@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -216,6 +217,8 @@ void Tacc_explorer_::buildTopBar() {
 
   search_text = named(new QLineEdit(Panel2), QStringLiteral("search_text"));
   search_text->setPlaceholderText(QStringLiteral("Filter"));
+  // A pasted filter is taken whole: a line edit would otherwise cut it at 32,767 units.
+  search_text->setMaxLength(std::numeric_limits<int>::max());
   place(search_text, 434, 4, 97, 21);
 
   go_search =

@@ -10,9 +10,15 @@ namespace {
 constexpr QChar space = u' ';
 
 // Lower-cased in every script (as the table's lower() folds the rows, so that a capital
-// typed in any script can match), then the wild cards and the runs of blanks.
+// typed in any script can match), then the wild cards and the runs of blanks. Greek
+// capitals stay as typed: the table reads each as the small letters it may stand for (Σ
+// for σ and ς, a vowel for its forms with and without accent), since capitals are
+// written without accents and with no final sigma of their own.
 QString normalised(const QString &boxText) {
-  QString text = textfold::lower(boxText);
+  QString text = boxText;
+  for (QChar &c : text)
+    if (textfold::greekCapitalReadings(c.unicode()).empty())
+      c = QChar(textfold::lower(c.unicode()));
   for (QChar wild : {u'ς', u'ά', u'έ', u'ή', u'ί', u'ό', u'ύ', u'ώ'})
     text.replace(wild, QChar(u'%'));
   // Each round halves every run (rounding up): two rounds make 2-4 spaces one.

@@ -384,7 +384,9 @@ public:
   }
 
   bool fieldsLike(const LikePattern &pattern, FilterField first, int count) {
-    if (first == FilterField::user && userLongerThanStored()) // user is searched cut apart
+    // A user longer than the table holds is searched cut apart; a line no longer than that
+    // cannot hold one, and most lines are that short.
+    if (first == FilterField::user && m_line.length > userFieldSize && userLongerThanStored())
       return like(pattern, first) ||
              (count > 1 && fieldsLike(pattern, FilterField(int(first) + 1), count - 1));
     if (!m_line.wide && m_line.sepByte < 0) { // no single separator byte: field by field
@@ -465,6 +467,16 @@ FilterExpression::~FilterExpression() = default;
 FilterExpression FilterExpression::parse(QStringView text) {
   FilterExpression e;
   e.m_root = std::make_unique<Node>(Parser(text, e.m_patterns, e.m_wordSets).parseAll());
+  // A test of the top "and", or the top node itself, that holds only where its pattern does.
+  auto required = [&](const Node &n) {
+    if ((n.kind == Node::Kind::Like || n.kind == Node::Kind::FieldsLike) &&
+        n.pattern->hasRequiredPiece())
+      e.m_required.push_back(n.pattern);
+  };
+  if (e.m_root->kind == Node::Kind::And)
+    std::for_each(e.m_root->children.begin(), e.m_root->children.end(), required);
+  else
+    required(*e.m_root);
   return e;
 }
 

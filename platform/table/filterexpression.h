@@ -56,6 +56,12 @@ public:
     return words;
   }
 
+  // Patterns that every passing row's line must match somewhere: each row that passes holds
+  // the required piece of each of them (LikePattern::hasRequiredPiece), so a search of whole
+  // texts for one of those pieces finds every row worth testing. Empty when the filter has
+  // no such pattern (an "or" at the top, say).
+  std::span<const LikePattern *const> requiredPatterns() const { return m_required; }
+
   struct Node;
 
 private:
@@ -63,4 +69,5 @@ private:
   std::unique_ptr<Node> m_root;
   std::vector<std::unique_ptr<LikePattern>> m_patterns; // one per distinct constant
   std::vector<std::unique_ptr<FilterWordSet>> m_wordSets;
+  std::vector<const LikePattern *> m_required;
 };

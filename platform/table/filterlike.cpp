@@ -5,14 +5,36 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
+
+// The small letters a unit of a pattern stands for: a Greek capital its readings, any
+// other unit itself (the span then points at `unit`).
+std::span<const char16_t> smallsFor(const char16_t &unit) {
+  const auto readings = textfold::greekCapitalReadings(unit);
+  return readings.empty() ? std::span<const char16_t>(&unit, 1) : readings;
+}
+
+// Whether a lower-cased unit of the text stands where the pattern's unit does. Only a Greek
+// capital of the pattern, which no lower-cased text holds, needs more than one comparison.
+inline bool unitMatches(char16_t lowered, char16_t unit) {
+  if (lowered == unit)
+    return true;
+  if (unit < u'Ά' || unit > u'Ϋ')
+    return false;
+  const auto readings = textfold::greekCapitalReadings(unit);
+  return std::find(readings.begin(), readings.end(), lowered) != readings.end();
+}
 
 // The piece's units from `from` on against the lower-cased text at `text`.
 template <class Unit>
 bool equalsAt(const Unit *text, const char16_t *fold, const std::u16string &piece,
               qsizetype from = 0) {
   for (qsizetype j = from; j < qsizetype(piece.size()); ++j)
-    if (fold[text[j]] != piece[j])
+    if (!unitMatches(fold[text[j]], piece[j]))
       return false;
   return true;
 }
@@ -34,8 +56,67 @@ public:
 
 private:
   int m_count;
-  __m128i m_values[4];
+  __m128i m_values[LikePattern::EndSet::capacity];
 };
+#endif
+
+#if defined(__x86_64__)
+bool hasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+
+template <class Unit> __attribute__((target("avx2"))) __m256i splat256(char16_t value) {
+  if constexpr (sizeof(Unit) == 1)
+    return _mm256_set1_epi8(char(value));
+  else
+    return _mm256_set1_epi16(short(value));
+}
+
+template <class Unit> __attribute__((target("avx2"))) __m256i equal256(__m256i a, __m256i b) {
+  if constexpr (sizeof(Unit) == 1)
+    return _mm256_cmpeq_epi8(a, b);
+  else
+    return _mm256_cmpeq_epi16(a, b);
+}
+
+// findPiece's block scan 32 bytes at a time, for processors that have AVX2: the program is
+// built for the baseline x86-64 and takes this path only when the processor it runs on has
+// it. Needs at least one block of starts in [from, lastStart].
+template <class Unit>
+__attribute__((target("avx2"))) qsizetype
+findPieceAvx2(const Unit *text, qsizetype from, qsizetype lastStart, const char16_t *fold,
+              const std::u16string &piece, const LikePattern::EndSet &first,
+              const LikePattern::EndSet &last) {
+  constexpr qsizetype lanes = 32 / sizeof(Unit);
+  const qsizetype m = piece.size();
+  __m256i firstValues[LikePattern::EndSet::capacity], lastValues[LikePattern::EndSet::capacity];
+  for (int k = 0; k < first.count; ++k)
+    firstValues[k] = splat256<Unit>(first.values[k]);
+  for (int k = 0; k < last.count; ++k)
+    lastValues[k] = splat256<Unit>(last.values[k]);
+  for (qsizetype i = from;;) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + i));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + i + m - 1));
+    __m256i a = equal256<Unit>(x, firstValues[0]);
+    for (int k = 1; k < first.count; ++k)
+      a = _mm256_or_si256(a, equal256<Unit>(x, firstValues[k]));
+    __m256i b = equal256<Unit>(y, lastValues[0]);
+    for (int k = 1; k < last.count; ++k)
+      b = _mm256_or_si256(b, equal256<Unit>(y, lastValues[k]));
+    unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(a, b)));
+    if constexpr (sizeof(Unit) == 2)
+      mask &= 0x55555555u; // one bit per unit, as in filterscan::hits
+    for (; mask; mask &= mask - 1) {
+      const qsizetype pos = i + std::countr_zero(mask) / qsizetype(sizeof(Unit));
+      if (m <= 2 || equalsAt(text + pos, fold, piece, 1))
+        return pos;
+    }
+    if (i + lanes - 1 == lastStart)
+      return -1;
+    i = std::min(i + lanes, lastStart - lanes + 1);
+  }
+}
 #endif
 
 // The left-most start in [from, to - piece length] where the piece stands in the text.
@@ -50,7 +131,13 @@ qsizetype findPiece(const Unit *text, qsizetype from, qsizetype to, const char16
   // A block of starts at once: a start survives only when its first and its last unit
   // both lower to the piece's; the units between are checked for the survivors alone.
   constexpr qsizetype lanes = filterscan::lanes<Unit>;
-  if (first.count <= 4 && last.count <= 4 && lastStart - from + 1 >= lanes) {
+  constexpr int capacity = LikePattern::EndSet::capacity;
+#if defined(__x86_64__)
+  if (first.count <= capacity && last.count <= capacity && lastStart - from + 1 >= 2 * lanes &&
+      hasAvx2())
+    return findPieceAvx2(text, from, lastStart, fold, piece, first, last);
+#endif
+  if (first.count <= capacity && last.count <= capacity && lastStart - from + 1 >= lanes) {
     const Lanes<Unit> firstLanes(first), lastLanes(last);
     for (;;) {
       const __m128i a = firstLanes.eq(filterscan::load(text + i));
@@ -69,37 +156,51 @@ qsizetype findPiece(const Unit *text, qsizetype from, qsizetype to, const char16
   }
 #endif
   for (; i <= lastStart; ++i)
-    if (fold[text[i]] == piece[0] && equalsAt(text + i, fold, piece, 1))
+    if (equalsAt(text + i, fold, piece))
       return i;
   return -1;
 }
 
+void addEnd(LikePattern::EndSet &set, char16_t value) {
+  if (set.count < LikePattern::EndSet::capacity)
+    set.values[set.count] = value;
+  ++set.count;
+}
+
+// The units of a 16-bit text that can stand where the pattern's unit does.
 LikePattern::EndSet unitEnds(char16_t unit) {
-  const auto units = textfold::unitsLoweringTo(unit);
   LikePattern::EndSet set;
-  set.count = int(units.size());
-  for (int k = 0; k < set.count && k < 4; ++k)
-    set.values[k] = units[k];
+  for (char16_t small : smallsFor(unit))
+    for (char16_t u : textfold::unitsLoweringTo(small))
+      addEnd(set, u);
   return set;
 }
 
 LikePattern::EndSet byteEnds(const char16_t *table, char16_t unit) {
   LikePattern::EndSet set;
   for (int b = 0; b < 256; ++b)
-    if (table[b] == unit) {
-      if (set.count < 4)
-        set.values[set.count] = char16_t(b);
-      ++set.count;
-    }
+    if (unitMatches(table[b], unit))
+      addEnd(set, char16_t(b));
   return set;
 }
 
-// Whether every unit of the piece is the small form of some byte of the table.
+// Whether a 16-bit text can hold every unit of the piece.
+bool producible(const std::u16string &piece) {
+  for (char16_t u : piece) {
+    const auto smalls = smallsFor(u);
+    if (std::all_of(smalls.begin(), smalls.end(),
+                    [](char16_t s) { return textfold::unitsLoweringTo(s).empty(); }))
+      return false;
+  }
+  return true;
+}
+
+// Whether some byte of the table stands for each unit of the piece.
 bool producible(const std::u16string &piece, const char16_t *table) {
   for (char16_t u : piece) {
     bool found = false;
     for (int b = 0; b < 256 && !found; ++b)
-      found = table[b] == u;
+      found = unitMatches(table[b], u);
     if (!found)
       return false;
   }
@@ -111,10 +212,14 @@ bool producible(const std::u16string &piece, const char16_t *table) {
 LikePattern::LikePattern(QStringView pattern) {
   std::vector<std::u16string> parts(1);
   for (QChar c : pattern) {
-    if (c == u'%')
+    if (c == u'%') {
       parts.emplace_back();
-    else
-      parts.back().push_back(c.unicode());
+      continue;
+    }
+    const auto readings = textfold::greekCapitalReadings(c.unicode());
+    m_readings = m_readings || readings.size() > 1;
+    // A capital of one reading is that small letter.
+    parts.back().push_back(readings.size() == 1 ? readings.front() : c.unicode());
   }
   m_prefix.units = parts.front();
   if (parts.size() == 1) {
@@ -128,16 +233,16 @@ LikePattern::LikePattern(QStringView pattern) {
   }
   m_searchesFields = !m_literal && !m_everything && m_prefix.units.empty() &&
                      m_suffix.units.empty() && !pattern.contains(u'|');
+  for (size_t k = 1; k < m_middle.size(); ++k)
+    if (m_middle[k].units.size() > m_middle[m_required].units.size())
+      m_required = k;
   for (Piece &p : m_middle) {
     p.first16 = unitEnds(p.units.front());
     p.last16 = unitEnds(p.units.back());
   }
-  for (const std::u16string &units : {m_prefix.units, m_suffix.units})
-    for (char16_t u : units)
-      m_impossible16 = m_impossible16 || textfold::unitsLoweringTo(u).empty();
+  m_impossible16 = !producible(m_prefix.units) || !producible(m_suffix.units);
   for (const Piece &p : m_middle)
-    for (char16_t u : p.units)
-      m_impossible16 = m_impossible16 || textfold::unitsLoweringTo(u).empty();
+    m_impossible16 = m_impossible16 || !producible(p.units);
 }
 
 void LikePattern::prepareByteTables(std::span<const char16_t *const> tables) {
@@ -247,4 +352,17 @@ bool LikePattern::matchFieldsUnits(const char16_t *text, qsizetype from, qsizety
 bool LikePattern::matchFieldsBytes(const uchar *text, qsizetype from, qsizetype to, uchar sep,
                                    int fields, int slot) const {
   return matchFields(text, from, to, sep, fields, slot);
+}
+
+qsizetype LikePattern::findRequiredUnits(const char16_t *text, qsizetype from, qsizetype to) const {
+  if (m_middle.empty() || m_impossible16)
+    return -1;
+  return find(text, from, to, m_middle[m_required], 0);
+}
+
+qsizetype LikePattern::findRequiredBytes(const uchar *text, qsizetype from, qsizetype to,
+                                         int slot) const {
+  if (m_middle.empty() || m_impossible8[slot])
+    return -1;
+  return find(text, from, to, m_middle[m_required], slot);
 }

@@ -8,7 +8,10 @@
 
 // The pattern of the filter's `like`, compiled once and matched against the WHOLE text,
 // which is lower-cased unit by unit as it is compared. "%" stands for any run of units,
-// the empty run included; every other unit, "_" included, stands for itself.
+// the empty run included; a capital of the basic Greek block stands for the small letters
+// it may be written as (textfold::greekCapitalReadings: Σ for σ and ς, a vowel for its
+// forms with and without accents), which a lower-cased text would otherwise never hold;
+// every other unit, "_" included, stands for itself.
 //
 // The text is read where it lies: 16-bit units, or the bytes of an 8-bit text through its
 // 256-entry lower-casing table. Each "%"-separated piece is found by scanning for its
@@ -33,16 +36,28 @@ public:
   bool searchesFields() const { return m_searchesFields; }
   // The word of a pattern "%word%" that searches fields; null for any other pattern.
   const std::u16string *searchedWord() const {
-    return m_searchesFields && m_middle.size() == 1 ? &m_middle.front().units : nullptr;
+    return m_searchesFields && !m_readings && m_middle.size() == 1 ? &m_middle.front().units
+                                                                   : nullptr;
   }
   bool matchFieldsUnits(const char16_t *text, qsizetype from, qsizetype to, int fields) const;
   bool matchFieldsBytes(const uchar *text, qsizetype from, qsizetype to, uchar sep, int fields,
                         int slot) const;
 
-  // The values one end of a piece may show in the raw text; more than four: no fast scan.
+  // Every text the pattern matches holds its longest piece between two "%" somewhere: a
+  // search of a whole file for that piece finds every line that may match. False when the
+  // pattern has no such piece (it is anchored at both ends, or only "%").
+  bool hasRequiredPiece() const { return !m_middle.empty(); }
+  // The first start in [from, to) of the text from which the required piece stands in it
+  // (lower-cased as in matching), or -1.
+  qsizetype findRequiredUnits(const char16_t *text, qsizetype from, qsizetype to) const;
+  qsizetype findRequiredBytes(const uchar *text, qsizetype from, qsizetype to, int slot) const;
+
+  // The values one end of a piece may show in the raw text; more than `capacity`: no
+  // fast scan.
   struct EndSet {
+    static constexpr int capacity = 8;
     int count = 0;
-    char16_t values[4] = {};
+    char16_t values[capacity] = {};
   };
 
 private:
@@ -62,8 +77,10 @@ private:
   bool m_everything = false; // only "%": any text, the empty one too
   bool m_literal = false;    // no "%": the whole text equals m_prefix
   bool m_searchesFields = false;
+  bool m_readings = false;     // a Greek capital of several readings
   Piece m_prefix, m_suffix;    // anchored at the text's start and end (either may be empty)
   std::vector<Piece> m_middle; // found in order, each left-most after the one before
+  size_t m_required = 0;       // the longest of m_middle
   bool m_impossible16 = false; // a unit no 16-bit text lowers to
   std::vector<const char16_t *> m_tables;
   std::vector<char> m_impossible8; // per prepared table: a unit none of its bytes lowers to

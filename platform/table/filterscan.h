@@ -52,8 +52,11 @@ template <class Unit> qsizetype count(const Unit *p, qsizetype from, qsizetype t
   qsizetype i = from;
 #if defined(__SSE2__)
   const __m128i v = splat<Unit>(value);
+  // Separators are few to a block: clearing the lowest bit until none is left costs less
+  // than std::popcount, a library call where the baseline processor has no POPCNT.
   for (; i + lanes<Unit> <= to; i += lanes<Unit>)
-    n += std::popcount(hits<Unit>(equal<Unit>(load(p + i), v)));
+    for (unsigned m = hits<Unit>(equal<Unit>(load(p + i), v)); m; m &= m - 1)
+      ++n;
 #endif
   for (; i < to; ++i)
     n += p[i] == value;

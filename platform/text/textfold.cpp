@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace textfold {
@@ -63,6 +64,27 @@ QString upper(QStringView text) {
 std::span<const char16_t> unitsLoweringTo(char16_t unit) {
   const UnitTables &t = unitTables();
   return {t.preimages.data() + t.offsets[unit], t.offsets[unit + 1] - t.offsets[unit]};
+}
+
+std::span<const char16_t> greekCapitalReadings(char16_t unit) {
+  struct Reading {
+    char16_t capital;
+    std::u16string_view smalls;
+  };
+  static constexpr Reading vowels[] = {
+      {u'Α', u"αά"}, {u'Ά', u"αά"},   {u'Ε', u"εέ"},   {u'Έ', u"εέ"}, {u'Η', u"ηή"},
+      {u'Ή', u"ηή"}, {u'Ι', u"ιίϊΐ"}, {u'Ί', u"ιίϊΐ"}, {u'Ϊ', u"ϊΐ"}, {u'Ο', u"οό"},
+      {u'Ό', u"οό"}, {u'Υ', u"υύϋΰ"}, {u'Ύ', u"υύϋΰ"}, {u'Ϋ', u"ϋΰ"}, {u'Ω', u"ωώ"},
+      {u'Ώ', u"ωώ"}, {u'Σ', u"σς"}};
+  if (unit < u'Ά' || unit > u'Ϋ')
+    return {};
+  for (const Reading &r : vowels)
+    if (r.capital == unit)
+      return {r.smalls.data(), r.smalls.size()};
+  // The other capitals of the block lower to one small letter each.
+  if (unit < u'Α' || unit == 0x03A2)
+    return {};
+  return {unitTable() + unit, 1};
 }
 
 const char16_t *byteTable(const char16_t *byteMap) {

@@ -1,11 +1,14 @@
 #include "windowfixture.h"
 
 #include "brellinview.h"
+#include "codepage.h"
 #include "filterexpression.h"
 #include "filterexpressiontext.h"
 #include "virtualtable.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,8 +27,10 @@ QString clauses(const QStringList &quotedPatterns) {
   return out + QStringLiteral("(1=1)");
 }
 
-// The users of the rows a box text lets through, on a small table of 16-bit text.
-QStringList usersShownFor(const QString &boxText, const QStringList &lines) {
+// The users of the rows a box text lets through, on a small table of 16-bit text, or of
+// 8-bit text in the code page of `byteMap`.
+QStringList usersShownFor(const QString &boxText, const QStringList &lines,
+                          const char16_t *byteMap = nullptr) {
   VirtualTable table;
   table.Open();
   auto text = std::make_shared<LogText>();
@@ -33,6 +38,12 @@ QStringList usersShownFor(const QString &boxText, const QStringList &lines) {
   for (const QString &line : lines) {
     rows.push_back(LogRow{0, 0, quint32(text->units.size())});
     text->units += line + QStringLiteral("\r\n");
+  }
+  if (byteMap) {
+    for (QChar c : std::as_const(text->units))
+      text->bytes += char(std::find(byteMap, byteMap + 256, c.unicode()) - byteMap);
+    text->byteMap = byteMap;
+    text->units.clear();
   }
   table.addText(text);
   table.appendRows(rows);
@@ -79,6 +90,9 @@ private slots:
   void keyTrigger_data();
   void keyTrigger();
   void capitalsOfEveryScriptMatch();
+  void greekCapitals_data();
+  void greekCapitals();
+  void pastedFilterIsTakenWhole();
 };
 
 // One window on one log file, refreshed once; each case then types into the filter box.
@@ -119,8 +133,7 @@ void TestFilterText::typingIntoTheBox_data() {
   QTest::newRow("percent alone") << false << "%" << true << "%" << all;
   QTest::newRow("ώρα matches every text holding ρα")
       << false << "ώρα" << true << "ώρα" << QStringList{"bob", "dora"};
-  QTest::newRow("capital Greek typed")
-      << false << "ΏΡΑ" << true << "ΏΡΑ" << QStringList{"bob", "dora"};
+  QTest::newRow("capital Greek typed") << false << "ΏΡΑ" << true << "ΏΡΑ" << QStringList{"bob"};
 }
 
 void TestFilterText::typingIntoTheBox() {
@@ -204,10 +217,10 @@ void TestFilterText::expressions_data() {
   QTest::newRow("apostrophes doubled") << "o'neil ''" << QStringList{"'%o''neil%'", "'%''''%'"};
   QTest::newRow("tab is no separator") << "a\tb" << QStringList{"'%a\tb%'"};
   QTest::newRow("underscore as typed") << "a_b" << QStringList{"'%a_b%'"};
-  // Mended: capitals of every script are folded as the table's lower() folds the rows.
-  QTest::newRow("greek capitals folded") << "ΤΙΜΗ" << QStringList{"'%τιμη%'"};
-  QTest::newRow("capital sigma is no final sigma") << "ΟΔΟΣ" << QStringList{"'%οδοσ%'"};
-  QTest::newRow("capital accented vowel is a wild card") << "ΏΡΑ" << QStringList{"'%%ρα%'"};
+  // Mended: capitals of every script are folded as the table's lower() folds the rows,
+  // except Greek ones, which the table reads as the letters they stand for.
+  QTest::newRow("greek capitals as typed") << "ΤΙΜΗ ΏΡΑ" << QStringList{"'%ΤΙΜΗ%'", "'%ΏΡΑ%'"};
+  QTest::newRow("greek small wild cards beside capitals") << "Νίκος" << QStringList{"'%Ν%κο%%'"};
   QTest::newRow("cyrillic capitals folded") << "ПРИВЕТ" << QStringList{"'%привет%'"};
 }
 
@@ -225,7 +238,7 @@ void TestFilterText::wordsBeyond255() {
   for (const QString &w : words)
     patterns << "'%" + w + "%'";
   words[269] = QStringLiteral("O'ΉΛΙΟΣ"); // normalised and quoted beyond 255 too
-  patterns[269] = QStringLiteral("'%o''%λιοσ%'");
+  patterns[269] = QStringLiteral("'%o''ΉΛΙΟΣ%'");
   QCOMPARE(filterExpressionFor(words.join(u' ')), clauses(patterns));
   // 600 spaces become 150, and each is one empty word.
   QCOMPARE(filterExpressionFor(QString(600, u' ')), clauses(QStringList(150, "'%%'")));
@@ -311,7 +324,56 @@ void TestFilterText::capitalsOfEveryScriptMatch() {
                           "t|cyrillic|ключ|Привет"};
   QCOMPARE(usersShownFor("ΤΙΜΗ", lines), (QStringList{"greek small", "greek capital"}));
   QCOMPARE(usersShownFor("ПРИВЕТ", lines), QStringList{"cyrillic"});
-  QCOMPARE(usersShownFor("ΏΡΑ", {"t|u|ώρα", "t|v|ρα"}), (QStringList{"u", "v"}));
+}
+
+void TestFilterText::greekCapitals_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QStringList>("shown");
+  const QStringList nikos{"Νίκος"}, kostas{"Κώστας"}, sofia{"Σοφία"}, none;
+  QTest::newRow("ΝΊΚΟΣ") << "ΝΊΚΟΣ" << nikos;
+  QTest::newRow("ΚΏΣΤΑΣ") << "ΚΏΣΤΑΣ" << kostas;
+  QTest::newRow("ΣΟΦΊΑ") << "ΣΟΦΊΑ" << sofia;
+  QTest::newRow("ΝΙΚΟΣ") << "ΝΙΚΟΣ" << nikos;
+  QTest::newRow("ΣΟΦΙΑ") << "ΣΟΦΙΑ" << sofia;
+  QTest::newRow("ΚΩΣΤΑΣ") << "ΚΩΣΤΑΣ" << kostas;
+  QTest::newRow("dialytika typed") << "ΕΥΡΩΠΑΪΚΉ" << QStringList{"Ευρωπαϊκή"};
+  QTest::newRow("dialytika left out") << "ΕΥΡΩΠΑΙΚΗ" << QStringList{"Ευρωπαϊκή"};
+  QTest::newRow("dialytika is no plain vowel") << "ΠΑΪΔ" << none;
+  QTest::newRow("plain vowel") << "ΠΑΙΔ" << QStringList{"παιδί"};
+  QTest::newRow("mixed as typed") << "Σοφία" << sofia;
+  QTest::newRow("every word") << "ΣΟΦΙΑ ΝΙΚΟΣ" << none;
+  // Small letters keep their meaning: σ is no ς, ι no ί.
+  QTest::newRow("small σ") << "νικοσ" << none;
+  QTest::newRow("small ι") << "σοφια" << none;
+  QTest::newRow("capital and small") << "ΝΙΚΟΣ σοφια" << none;
+}
+
+// Greek capitals stand for the small letters they are written for, in 8-bit and 16-bit
+// texts alike.
+void TestFilterText::greekCapitals() {
+  QFETCH(QString, box);
+  QFETCH(QStringList, shown);
+  const QStringList lines{"t|Νίκος|a|b", "t|Κώστας|a|b", "t|Σοφία|a|b", "t|Ευρωπαϊκή|a|b",
+                          "t|παιδί|a|b"};
+  QCOMPARE(usersShownFor(box, lines), shown);
+  QCOMPARE(usersShownFor(box, lines, codePageTable("windows-1253")), shown);
+}
+
+// A line edit cuts text at 32,767 units by default; the box takes the whole of a paste, and
+// its last word, far past that, narrows the rows.
+void TestFilterText::pastedFilterIsTakenWhole() {
+  m_window->auto_search->setChecked(false);
+  m_window->search_text->clear();
+  const QString pasted =
+      QString(QStringLiteral("login ")).repeated(6000) + QStringLiteral("failed");
+  QVERIFY(pasted.size() > 32767);
+  QGuiApplication::clipboard()->setText(pasted);
+  m_window->search_text->setFocus();
+  QTest::keyClick(m_window->search_text, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(m_window->search_text->text().size(), pasted.size());
+  QTest::keyClick(m_window->search_text, Qt::Key_Return);
+  QCOMPARE(m_window->transaction->Filter(), filterExpressionFor(pasted));
+  QCOMPARE(shownUsers(), QStringList{"carl"});
 }
 
 BRELLIN_TEST_MAIN(TestFilterText)

@@ -3,7 +3,8 @@
 // with FilterSyntaxError. Every row must get the same answer whether its line is kept as
 // single bytes or as UTF-16, and a constant expression must answer every row alike. A box
 // text typed twice must let the same rows through as the text typed once, and so must its
-// words tested two by two, which keeps them from being looked for all at once.
+// words tested two by two, which keeps them from being looked for all at once. Searching
+// whole texts for a word the filter requires must find the rows that testing each row does.
 //
 // Input: a flags byte (1: the text goes to the parser as it is), the text up to a NUL,
 // then the rows' lines, one per LF, in windows-1253.
@@ -14,8 +15,10 @@
 #include "filterexpressiontext.h"
 #include "textfold.h"
 #include "virtualtable_fields.h"
+#include "virtualtable_filter.h"
 
 #include <array>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -45,6 +48,7 @@ StoredText stored(std::shared_ptr<LogText> text, int slot) {
   StoredText s;
   s.sepByte = separatorByte(*text);
   s.byteSlot = text->wide() ? -1 : slot;
+  s.size = text->size();
   s.text = std::move(text);
   return s;
 }
@@ -114,5 +118,22 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       fuzz::fail("the words tested two by two filter otherwise", boxText);
     start = end + 1;
   }
+
+  // The same lines as rows of the two texts: searching the texts for each required piece
+  // must let through exactly the rows that testing every row does.
+  std::vector<LogRow> rows;
+  for (quint32 text = 0; text < 2; ++text)
+    for (qsizetype from = 0; from < rest.size() && rows.size() < 128 * (text + 1);) {
+      rows.push_back(LogRow{0, text, quint32(from)});
+      const qsizetype end = rest.indexOf('\n', from);
+      from = end < 0 ? rest.size() : end + 1;
+    }
+  std::vector<quint32> order(rows.size());
+  std::iota(order.begin(), order.end(), 0);
+  const std::array<StoredText, 2> texts{narrowText, wideText};
+  const std::vector<quint32> everyRow = filterRowsOneByOne(order, rows, texts, *expression);
+  for (const LikePattern *required : expression->requiredPatterns())
+    if (filterRowsBySearch(order, rows, texts, *expression, *required) != everyRow)
+      fuzz::fail("searching the texts filters otherwise than testing every row", boxText);
   return 0;
 }

@@ -177,6 +177,21 @@ void TestFilterExpression::like_data() {
   row("accented capital", "%ώρα%", "ΏΡΑ", true);
   row("wild accent", "%%ρα%", "ΩΡΑ", true);
   row("cyrillic", "%привет%", "ПРИВЕТ мир", true);
+  // A Greek capital of the pattern stands for the small letters it is written for.
+  row("Σ reads ς", "%ΟΔΟΣ%", "οδος", true);
+  row("Ο is no ω", "%ΟΔΟΣ%", "ωδος", false);
+  row("Σ reads ς, Ο reads ό", "%ΟΔΟΣ%", "στην Οδός", true);
+  row("Σ reads σ", "ΣΟΦ%", "σοφία", true);
+  row("Ί reads ι", "%ΝΊΚΟΣ%", "νικος", true);
+  row("Ι reads ί", "ΝΙΚΟΣ", "Νίκος", true);
+  row("Ϊ reads ϊ and ΐ only", "%ΑΪ%ΑΪ%", "αϊ αΐ", true);
+  row("Ϊ is no plain ι", "%ΑΪ%", "αι", false);
+  row("Υ reads ΰ", "%Υ%", "ΰ", true);
+  row("Α is no ε", "%Α%", "εέ", false);
+  row("consonant capital", "%Λ%", "λ", true);
+  row("small letters as typed", "%σ%ι%", "ςί", false);
+  row("long, capitals at the end", "%ΣΟΦΙΑ%", QString(70, u'σ') + "Σοφία", true);
+  row("long, capitals absent", "%ΣΟΦΙΑ%", QString(70, u'σ') + "Σοφα", false);
   row("kelvin sign", "%k%", "\u212A", true);
   row("ohm sign", "%ω%", "\u2126", true);
   // Longer texts, where whole blocks of starts are compared at once.
