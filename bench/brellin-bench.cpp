@@ -12,6 +12,7 @@
 #include "datepicker.h"
 #include "directorylistbox.h"
 #include "kvdtools.h"
+#include "loggridview.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -3,6 +3,7 @@
 #include "appexceptions.h"
 #include "datepicker.h"
 #include "directorylistbox.h"
+#include "loggridview.h"
 #include "logtablemodel.h"
 #include "mainwindowregistry.h"
 #include "screens.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTableView>
 #include <QTimer>
 #include <QWindow>
 
@@ -184,7 +184,7 @@ void Tacc_explorer_::wireEvents() {
   // from code is none.
   connect(comb, &QComboBox::activated, this, [this] { runHandler([this] { combChange(comb); }); });
   // A click makes the clicked row the table's current row before the handler reads it.
-  connect(tlist, &QTableView::clicked, this, [this](const QModelIndex &index) {
+  connect(tlist, &LogGridView::clicked, this, [this](const QModelIndex &index) {
     runHandler([this, index] {
       transaction->setCurrentIndex(index.row());
       tlistCellClick(index.column());

@@ -17,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTableView;
 class QWidget;
 class QWindow;
 
@@ -26,6 +25,7 @@ class CodeMemo;
 class DatePicker;
 class DirectoryListBox;
 class DriveComboBox;
+class LogGridView;
 class LogTableModel;
 class MemoFindDialog;
 class SnapSplitter;
@@ -63,7 +63,7 @@ public:
   QComboBox *comb = nullptr;
   QLineEdit *search_text = nullptr;
   QPushButton *go_search = nullptr;
-  QTableView *tlist = nullptr;
+  LogGridView *tlist = nullptr;
   SnapSplitter *Splitter2 = nullptr; // tlist / bottompanel
   QWidget *bottompanel = nullptr;
   CodeMemo *field_view = nullptr;

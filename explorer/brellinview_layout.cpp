@@ -10,8 +10,7 @@
 #include "daterangepresets.h"
 #include "directorylistbox.h"
 #include "drivecombobox.h"
-#include "hoverheader.h"
-#include "logtablemodel.h"
+#include "loggridview.h"
 #include "memofinddialog.h"
 #include "snapsplitter.h"
 #include "virtualtable.h"
@@ -28,7 +27,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -36,7 +34,6 @@ namespace {
 
 const QColor lime(0x00, 0xFF, 0x00);
 constexpr int topBarDesignWidth = 611;
-constexpr int gridColumnWidths[] = {92, 77, 306, 342, 50};
 
 // A label that shortens a text too long for it in the middle with an ellipsis, and never
 // asks for more room than it has: a long path must not widen the window.
@@ -243,36 +240,23 @@ void Tacc_explorer_::anchorTopBar() {
 }
 
 void Tacc_explorer_::buildGrid() {
-  tlist = named(new QTableView(Splitter2), QStringLiteral("tlist"));
+  tlist = named(new LogGridView(Splitter2), QStringLiteral("tlist"));
   tlist->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tlist->setSelectionBehavior(QAbstractItemView::SelectItems);
   tlist->setSelectionMode(QAbstractItemView::SingleSelection);
   tlist->setTabKeyNavigation(true); // Tab moves from cell to cell
-  tlist->setSortingEnabled(false);
-  tlist->setWordWrap(false);
-  tlist->setCornerButtonEnabled(false);
   tlist->setMinimumSize(0, 0);
+  tlist->setRowHeight(fontMetrics().height() + 4);
 
-  // One fixed height for every row: the view then never measures rows, whatever their
-  // number.
-  QHeaderView *rows = tlist->verticalHeader();
-  rows->hide();
-  rows->setSectionResizeMode(QHeaderView::Fixed);
-  rows->setMinimumSectionSize(1);
-  rows->setDefaultSectionSize(fontMetrics().height() + 4);
-
-  // Titles light up under the mouse and take clicks, which do nothing: no sorting, and the
-  // view's selecting of a whole column on a title click is cut off.
-  QHeaderView *titles = new HoverHeaderView(Qt::Horizontal, tlist);
-  tlist->setHorizontalHeader(titles);
+  // Titles light up under the mouse and take clicks, which do nothing: no sorting, no
+  // selecting of a column.
+  QHeaderView *titles = tlist->horizontalHeader();
   titles->setSectionsClickable(true);
   titles->setSectionsMovable(true);
   titles->setSectionResizeMode(QHeaderView::Interactive);
   titles->setHighlightSections(false);
   titles->setStretchLastSection(false);
   titles->setSortIndicatorShown(false);
-  disconnect(titles, &QHeaderView::sectionPressed, tlist, nullptr);
-  disconnect(titles, &QHeaderView::sectionEntered, tlist, nullptr);
 
   // The current cell stays marked when the grid loses the focus.
   QPalette palette = tlist->palette();
@@ -282,37 +266,6 @@ void Tacc_explorer_::buildGrid() {
 
   tlist->viewport()->installEventFilter(this);
   attachGridModel();
-}
-
-// The data source joins the table to the grid. It is made anew when the date settings
-// change, since it shows dates under them.
-void Tacc_explorer_::attachGridModel() {
-  LogTableModel *old = transactionS;
-  QItemSelectionModel *oldSelection = tlist->selectionModel();
-  transaction->setFormatSettings(m_formatSettings);
-  transactionS = new LogTableModel(transaction, m_formatSettings, this);
-  transactionS->setObjectName(QStringLiteral("transactionS"));
-  tlist->setModel(transactionS);
-  delete oldSelection;
-  delete old;
-  for (int column = 0; column < int(std::size(gridColumnWidths)); ++column)
-    tlist->setColumnWidth(column, gridColumnWidths[column]);
-  // Keyboard moves make the moved-to row the table's current row, as clicks do.
-  connect(tlist->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex &current) {
-            if (current.isValid() && current.row() != transaction->currentIndex())
-              transaction->setCurrentIndex(current.row());
-          });
-}
-
-void Tacc_explorer_::followTableCurrent(qsizetype visibleIndex) {
-  const QModelIndex current = tlist->currentIndex();
-  if (visibleIndex < 0 || visibleIndex >= transactionS->rowCount() ||
-      (current.isValid() && current.row() == visibleIndex))
-    return;
-  const int column =
-      current.isValid() ? current.column() : tlist->horizontalHeader()->logicalIndex(0);
-  tlist->setCurrentIndex(transactionS->index(int(visibleIndex), column));
 }
 
 void Tacc_explorer_::buildBottomStrip() {

@@ -7,12 +7,11 @@
 #include "cellgrid.h"
 #include "codememo.h"
 #include "kvdtools.h"
+#include "loggridview.h"
 #include "logtablemodel.h"
 #include "memofinddialog.h"
 #include "snapsplitter.h"
 #include "virtualtable.h"
-
-#include <QTableView>
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "cellgrid.h"
 #include "codememo.h"
 #include "kvdtools.h"
+#include "loggridview.h"
 #include "memofinddialog.h"
 #include "snapsplitter.h"
 #include "testsupport.h"
@@ -16,7 +17,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -108,7 +108,7 @@ void TestDetailPane::showRows(const QStringList &lines, const QString &path) {
 }
 
 void TestDetailPane::clickCell(int row, int column) {
-  QTableView *grid = m_window->tlist;
+  LogGridView *grid = m_window->tlist;
   const QModelIndex index = grid->model()->index(row, column);
   QVERIFY(index.isValid());
   grid->scrollTo(index);
@@ -425,7 +425,7 @@ void TestDetailPane::doubleClickOpensTheRowsFile() {
   UrlRecorder recorder;
   QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
   showRows({"10:00:00|u|k|v|1", "10:00:01|u|k|w|2"}, file);
-  QTableView *grid = m_window->tlist;
+  LogGridView *grid = m_window->tlist;
   const QModelIndex second = grid->model()->index(1, userColumn);
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));

@@ -7,6 +7,7 @@
 #include "brellinview.h"
 #include "errors.h"
 #include "kvdtools.h"
+#include "loggridview.h"
 #include "virtualtable.h"
 
 #include <QDateTime>
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 #include <QTemporaryDir>
 
 #include <atomic>

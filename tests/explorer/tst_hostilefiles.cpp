@@ -7,6 +7,7 @@
 #include "codepage.h"
 #include "directorylistbox.h"
 #include "filenames.h"
+#include "loggridview.h"
 #include "logtext.h"
 #include "virtualtable.h"
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QTableView>
 #include <atomic>
 #include <climits>
 #include <condition_variable>
@@ -242,7 +242,7 @@ private slots:
       row.text = index;
     table->appendRows(posted);
 
-    QTableView *grid = m_window->tlist;
+    LogGridView *grid = m_window->tlist;
     grid->resize(grid->width(), 60); // the huge row scrolls in and out of sight
     Watchdog watchdog({});
     for (int pass = 0; pass < 20; ++pass) {

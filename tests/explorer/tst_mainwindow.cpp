@@ -12,6 +12,7 @@
 #include "drivecombobox.h"
 #include "errors.h"
 #include "kvdtools.h"
+#include "loggridview.h"
 #include "logtablemodel.h"
 #include "screens.h"
 #include "shellopen.h"
@@ -33,7 +34,6 @@
 #include <QSignalSpy>
 #include <QSplitterHandle>
 #include <QStorageInfo>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -141,7 +141,7 @@ private slots:
     row("comb", "QComboBox", {}, true);
     row("search_text", "QLineEdit", {}, true);
     row("go_search", "QPushButton", "Refresh", true);
-    row("tlist", "QTableView", {}, true);
+    row("tlist", "LogGridView", {}, true);
     row("Splitter2", "SnapSplitter", {}, true);
     row("bottompanel", "QWidget", {}, true);
     row("field_view", "CodeMemo", {}, true);
@@ -361,7 +361,7 @@ private slots:
 
   void gridSettings() {
     startWindow();
-    QTableView *grid = m_window->tlist;
+    LogGridView *grid = m_window->tlist;
     QCOMPARE(grid->model(), m_window->transactionS);
     QCOMPARE(grid->model()->columnCount(), 5);
     const QList<std::pair<QString, int>> columns{
@@ -370,15 +370,14 @@ private slots:
       QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), columns[c].first);
       QCOMPARE(grid->columnWidth(c), columns[c].second);
     }
-    QVERIFY(!grid->verticalHeader()->isVisible());
-    QCOMPARE(grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(grid->rowHeight(), m_window->fontMetrics().height() + 4);
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectItems);
+    QCOMPARE(grid->selectionMode(), QAbstractItemView::SingleSelection);
     QVERIFY(grid->tabKeyNavigation());
-    QVERIFY(grid->showGrid());
     QVERIFY(grid->horizontalHeader()->sectionsMovable());
     QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
-    QVERIFY(!grid->isSortingEnabled());
+    QVERIFY(!grid->horizontalHeader()->isSortIndicatorShown());
     QCOMPARE(grid->palette().color(QPalette::Inactive, QPalette::Highlight),
              grid->palette().color(QPalette::Active, QPalette::Highlight));
     // The date settings give a new data source; the columns keep their widths.
@@ -390,7 +389,7 @@ private slots:
   // A click on a title selects nothing and sorts nothing.
   void titleClickDoesNothing() {
     startWindow();
-    QTableView *grid = m_window->tlist;
+    LogGridView *grid = m_window->tlist;
     QHeaderView *titles = grid->horizontalHeader();
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
                       QPoint(titles->sectionViewportPosition(2) + 10, titles->height() / 2));
@@ -762,7 +761,7 @@ private slots:
     m_window->date_to->setDate(datetime::encodeDate(2024, 12, 31));
     m_window->DirectoryListBoxEx1->setDirectory(m_dir.filePath(QStringLiteral("rows")));
     QTest::mouseClick(m_window->go_search, Qt::LeftButton);
-    QTableView *grid = m_window->tlist;
+    LogGridView *grid = m_window->tlist;
     QCOMPARE(grid->model()->rowCount(), 3);
 
     const auto cellCentre = [grid](int row, int column) {

@@ -9,6 +9,7 @@
 #include "datetimetext.h"
 #include "defaultlogfolder.h"
 #include "directorylistbox.h"
+#include "loggridview.h"
 #include "virtualtable.h"
 #include "waitpanel.h"
 
@@ -22,7 +23,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringDecoder>
-#include <QTableView>
 
 #include <algorithm>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "brellinview.h"
 #include "datepicker.h"
 #include "kvdtools.h"
+#include "loggridview.h"
 #include "snapsplitter.h"
 #include "testsupport.h"
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QTemporaryDir>
 
 #include <memory>

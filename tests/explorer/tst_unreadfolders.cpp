@@ -3,6 +3,7 @@
 #include "windowfixture.h"
 
 #include "errors.h"
+#include "loggridview.h"
 #include "unreadfolders.h"
 #include "userpermissions.h"
 #include "waitpanel.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableView>
 
 class TestUnreadFolders : public WindowFixture {
   Q_OBJECT

@@ -10,13 +10,13 @@
 #include "cellgrid.h"
 #include "codememo.h"
 #include "kvdtools.h"
+#include "loggridview.h"
 #include "logtext.h"
 #include "virtualtable.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTableView>
 
 namespace {
 
@@ -69,7 +69,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   tail.replace(u'\r', u' ').replace(u'\n', u' ');
   showLine(QStringLiteral("10:00:00|user|") + tail);
 
-  QTableView *grid = window->tlist;
+  LogGridView *grid = window->tlist;
   const QModelIndex index = grid->model()->index(0, column);
   if (!index.isValid())
     fuzz::fail("the row is not shown");
