@@ -44,17 +44,10 @@ QVariant LogTableModel::headerData(int section, Qt::Orientation orientation, int
   return VirtualTable::fieldName(columns[section]);
 }
 
+// Every row may hold another line after the table's reset, so the view is reset rather
+// than told of rows added or removed; a view keeping nothing per row pays nothing per row.
 void LogTableModel::reset() {
-  const int rows = int(m_table->visibleCount());
-  // A grid's row header cut down from n rows walks all n once more (some 20 ms for ten
-  // million), while one that starts from none only lays out the rows it gets. So a much
-  // smaller row count (a narrow filter) is reached through an empty grid.
-  if (rows > 0 && rows < m_rows / 4) {
-    beginResetModel();
-    m_rows = 0;
-    endResetModel();
-  }
   beginResetModel();
-  m_rows = rows;
+  m_rows = int(m_table->visibleCount());
   endResetModel();
 }
