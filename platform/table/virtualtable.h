@@ -74,10 +74,11 @@ public:
   qsizetype textCount() const;
 
   // What a row costs in memory besides its text, once it is shown: its record (LogRow), its
-  // place in the date order and in the filtered view, and the scratch of the merge or the
-  // filter that makes them (one at a time); the grid keeps nothing per row. The memory
-  // checks of a load count this figure.
-  static constexpr qint64 memoryPerRow = 16 + 3 * 4;
+  // place in the date order and in the filtered view, the scratch of the merge or the filter
+  // that makes them (one at a time), and 8 bytes that the measured peak of a load of short
+  // lines takes beyond those (the grid keeps nothing per row). The memory checks of a load
+  // count this figure.
+  static constexpr qint64 memoryPerRow = 16 + 3 * 4 + 8;
   // A hint that about `rows` more rows are coming: room for them is set aside at once, so
   // that posting does not copy the rows again and again as they grow. Room never written
   // takes address space only, no memory. Posting more than the hint still works.
