@@ -28,6 +28,8 @@ public:
   QRect visualRect(const QModelIndex &index) const override;
   void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
   QModelIndex indexAt(const QPoint &point) const override;
+  // Typing does not look for a cell: with no match the search would read every row.
+  void keyboardSearch(const QString &) override {}
 
 public slots:
   void reset() override;

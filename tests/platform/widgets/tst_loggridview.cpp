@@ -111,6 +111,7 @@ private slots:
         << 5 << 2 << int(Qt::Key_Tab) << none << 6 << 0;
     QTest::newRow("tab at the last cell starts over")
         << last << 2 << int(Qt::Key_Tab) << none << 0 << 0;
+    QTest::newRow("typing does not search") << 5 << 1 << int(Qt::Key_7) << none << 5 << 1;
     QTest::newRow("backtab at the first cell goes to the last")
         << 0 << 0 << int(Qt::Key_Backtab) << none << last << 2;
   }
