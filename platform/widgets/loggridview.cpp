@@ -26,6 +26,10 @@ LogGridView::LogGridView(QWidget *parent)
   connect(m_header, &QHeaderView::sectionHandleDoubleClicked, this, &LogGridView::fitColumn);
 }
 
+// The header outlives this part of the grid: what it signals while the rest is taken down
+// (it is hidden, its geometry changes) must not reach the grid.
+LogGridView::~LogGridView() { disconnect(m_header, nullptr, this, nullptr); }
+
 void LogGridView::setModel(QAbstractItemModel *newModel) {
   disconnect(m_rowsRemoved);
   m_header->setModel(newModel);

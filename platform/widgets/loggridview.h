@@ -14,6 +14,7 @@ class LogGridView : public QAbstractItemView {
   Q_OBJECT
 public:
   explicit LogGridView(QWidget *parent = nullptr);
+  ~LogGridView() override;
 
   void setModel(QAbstractItemModel *model) override;
 
