@@ -58,9 +58,17 @@ bool matchesAt(const Text &text, qsizetype pos, const QString &designator) {
   if (designator.isEmpty() || pos < 0 || pos + designator.size() > text.size())
     return false;
   for (qsizetype i = 0; i < designator.size(); ++i) {
-    if (QChar::toCaseFolded(char32_t(text[pos + i])) !=
-        QChar::toCaseFolded(char32_t(designator[i].unicode())))
+    const char32_t a = text[pos + i], b = designator[i].unicode();
+    if (a == b)
+      continue;
+    // Two ASCII units fold as ASCII letters; the table is looked up for the rest.
+    if (a < 0x80 && b < 0x80) {
+      const auto fold = [](char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; };
+      if (fold(a) != fold(b))
+        return false;
+    } else if (QChar::toCaseFolded(a) != QChar::toCaseFolded(b)) {
       return false;
+    }
   }
   return true;
 }
@@ -102,13 +110,20 @@ bool readPlainTime(const Text &text, const FormatSettings &fs, qint64 &timeMs) {
   const int minutes = digit(3) * 10 + digit(4);
   const int seconds = digit(6) * 10 + digit(7);
   int milliseconds = 0;
-  if (n > 8) {
-    if (text[8] != fs.decimalSeparator.unicode())
+  // After the seconds, something other than the decimal separator, a digit or a blank ends
+  // the time unless a designator starts there: a log written with "." under a decimal
+  // comma gives whole seconds.
+  const bool wholeSeconds = n > 8 && text[8] != fs.decimalSeparator.unicode();
+  if (wholeSeconds) {
+    if (isDigit(text[8]) || text[8] == u' ')
       return false;
+  } else {
     for (qsizetype i = 9; i < n; ++i)
       milliseconds = milliseconds * 10 + digit(i);
   }
   if (!digits || hours > 23 || minutes > 59 || seconds > 59)
+    return false;
+  if (wholeSeconds && designatorAt(text, 8, fs, false) != None)
     return false;
   timeMs = ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
   return true;
