@@ -15,7 +15,10 @@ qint32 loadLogs(VirtualTable &table, const RefreshPlan &plan, const FormatSettin
     if (!budget.take(bytes))
       throw std::bad_alloc();
   };
-  table.reserveRows(expectedRows(plan));
+  // An eighth more than the sample foresees: room never written takes no memory, whereas
+  // rows outgrowing their room are copied whole, the old and the new room held at once.
+  const qint64 expected = expectedRows(plan);
+  table.reserveRows(expected + expected / 8);
   // The loader's threads start first: a thread that cannot start would lose its file.
   LogLoader loader(plan.inRange, fs, codePage, &budget, partBytes);
   AddressSpaceForShowing room;
