@@ -207,10 +207,12 @@ void VirtualTable::Close() {
 
 void VirtualTable::Clear() {
   d->rowsAhead.wait();
-  d->rows = {};
-  d->texts = {};
-  d->order = {};
-  d->visible = {};
+  // Fresh vectors, so that their room goes too: "= {}" would only empty them, and a refresh
+  // after a large one would then carry the old rows' memory through its own peak.
+  d->rows = std::vector<LogRow>();
+  d->texts = std::vector<StoredText>();
+  d->order = std::vector<quint32>();
+  d->visible = std::vector<quint32>();
   d->orderStale = false;
   d->current = -1;
   {
