@@ -1,6 +1,7 @@
 #include "loadlogs.h"
 
 #include "availablememory.h"
+#include "bigblocks.h"
 #include "virtualtable.h"
 
 #include <exception>
@@ -10,6 +11,7 @@ qint32 loadLogs(VirtualTable &table, const RefreshPlan &plan, const FormatSettin
                 const char16_t *codePage, const std::function<void()> &fileDone, qint64 partBytes) {
   // The table was emptied, so the memory of the last refresh's rows counts as free.
   checkMemoryFor(plan);
+  mapBigBlocksApart();
   availablememory::MemoryBudget budget(availablememory::bytes() - processMemory);
   const auto take = [&](qint64 bytes) {
     if (!budget.take(bytes))
