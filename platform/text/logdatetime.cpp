@@ -3,6 +3,8 @@
 #include "datetimetext.h"
 #include "errors.h"
 
+#include <vector>
+
 namespace {
 
 // The time reader runs once per log line, over 16-bit text or over single bytes with their
@@ -53,23 +55,45 @@ bool readSeparatedNumber(const Text &text, qsizetype &pos, QChar separator, int 
   return true;
 }
 
-template <typename Text>
-bool matchesAt(const Text &text, qsizetype pos, const QString &designator) {
-  if (designator.isEmpty() || pos < 0 || pos + designator.size() > text.size())
-    return false;
-  for (qsizetype i = 0; i < designator.size(); ++i) {
-    const char32_t a = text[pos + i], b = designator[i].unicode();
-    if (a == b)
-      continue;
-    // Two ASCII units fold as ASCII letters; the table is looked up for the rest.
-    if (a < 0x80 && b < 0x80) {
-      const auto fold = [](char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; };
-      if (fold(a) != fold(b))
-        return false;
-    } else if (QChar::toCaseFolded(a) != QChar::toCaseFolded(b)) {
-      return false;
+// A unit as designators are compared: case folded, ASCII without the case table.
+char32_t folded(char32_t c) {
+  if (c < 0x80)
+    return c >= U'A' && c <= U'Z' ? c + 32 : c;
+  return QChar::toCaseFolded(c);
+}
+
+// The computer's AM/PM texts and the English ones, folded once: every line with more after
+// its seconds is compared with them, and the settings hardly ever change.
+struct FoldedDesignators {
+  QString am, pm;                  // the settings' texts they were made from
+  std::vector<char32_t> folded[4]; // own AM, own PM, "AM", "PM"
+};
+
+const FoldedDesignators &foldedDesignators(const FormatSettings &fs) {
+  thread_local FoldedDesignators cache;
+  thread_local bool made = false;
+  if (!made || cache.am != fs.timeAMString || cache.pm != fs.timePMString) {
+    cache.am = fs.timeAMString;
+    cache.pm = fs.timePMString;
+    const QString texts[] = {cache.am, cache.pm, QStringLiteral("AM"), QStringLiteral("PM")};
+    for (int i = 0; i < 4; ++i) {
+      cache.folded[i].clear();
+      for (const QChar c : texts[i])
+        cache.folded[i].push_back(folded(c.unicode()));
     }
+    made = true;
   }
+  return cache;
+}
+
+template <typename Text>
+bool matchesAt(const Text &text, qsizetype pos, const std::vector<char32_t> &designator) {
+  const qsizetype n = qsizetype(designator.size());
+  if (n == 0 || pos < 0 || pos + n > text.size())
+    return false;
+  for (qsizetype i = 0; i < n; ++i)
+    if (folded(text[pos + i]) != designator[i])
+      return false;
   return true;
 }
 
@@ -79,11 +103,10 @@ enum Designator { None = -1, AM = 0, PM = 1 };
 // `endingAt`) that end there.
 template <typename Text>
 Designator designatorAt(const Text &text, qsizetype pos, const FormatSettings &fs, bool endingAt) {
-  static const QString am = QStringLiteral("AM"), pm = QStringLiteral("PM");
-  const QString *candidates[] = {&fs.timeAMString, &fs.timePMString, &am, &pm};
+  const FoldedDesignators &designators = foldedDesignators(fs);
   for (int i = 0; i < 4; ++i) {
-    const QString &d = *candidates[i];
-    if (matchesAt(text, endingAt ? pos - d.size() : pos, d))
+    const std::vector<char32_t> &d = designators.folded[i];
+    if (matchesAt(text, endingAt ? pos - qsizetype(d.size()) : pos, d))
       return Designator(i % 2);
   }
   return None;
