@@ -4,7 +4,6 @@
 #include "errors.h"
 #include "filterexpression.h"
 #include "hugepages.h"
-#include "pagesahead.h"
 #include "textfold.h"
 #include "virtualtable_fields.h"
 #include "virtualtable_filter.h"
@@ -21,7 +20,6 @@
 struct VirtualTable::Impl {
   std::vector<StoredText> texts;
   std::vector<LogRow> rows;     // append order: row i has aa = i + 1
-  PagesAhead rowsAhead;         // the room reserved for rows, brought in as they are posted
   std::vector<quint32> order;   // every row, in date order
   std::vector<quint32> visible; // the rows the filter lets through, in date order
   bool showAll = true;          // no filter in force: `order` is what is shown
@@ -105,10 +103,7 @@ struct VirtualTable::Impl {
     if (posted.empty())
       return;
     const size_t at = rows.size();
-    if (rows.size() + posted.size() > rows.capacity())
-      rowsAhead.wait(); // the rows move
     rows.insert(rows.end(), posted.begin(), posted.end());
-    rowsAhead.advance(rows.data(), rows.size() * sizeof(LogRow), rows.capacity() * sizeof(LogRow));
     if (text)
       for (size_t i = at; i < rows.size(); ++i)
         rows[i].text = *text;
@@ -206,7 +201,6 @@ void VirtualTable::Close() {
 }
 
 void VirtualTable::Clear() {
-  d->rowsAhead.wait();
   // Fresh vectors, so that their room goes too: "= {}" would only empty them, and a refresh
   // after a large one would then carry the old rows' memory through its own peak.
   d->rows = std::vector<LogRow>();
@@ -290,7 +284,6 @@ qsizetype VirtualTable::textCount() const { return qsizetype(d->texts.size()); }
 void VirtualTable::reserveRows(qsizetype rows) {
   const qsizetype limit = std::numeric_limits<qint32>::max();
   const qsizetype wanted = qsizetype(d->rows.size()) + std::clamp<qsizetype>(rows, 0, limit);
-  d->rowsAhead.wait();
   try {
     d->rows.reserve(size_t(std::min(wanted, limit)));
     adviseHugePages(d->rows.data(), qsizetype(d->rows.capacity() * sizeof(LogRow)));
