@@ -4,6 +4,9 @@
 # "Not enough memory ..." message) or "KILLED" (what must never happen), with the bench's line.
 # Needs root: it makes a group under the cgroup v1 memory hierarchy (/sys/fs/cgroup/memory)
 # or, on a unified (v2) hierarchy, under /sys/fs/cgroup, and removes it afterwards.
+# No swap, as a container limited to its memory has: v2 sets memory.swap.max to 0, v1 limits
+# memory and swap together (memory.memsw.limit_in_bytes, where the kernel accounts swap) to
+# the same figure and sets memory.swappiness to 0. MEMSW=no leaves those two out on v1.
 # usage: bench/load-under-limit.sh LIMIT_MB FOLDER...   (days 2023-01-01 to 2024-12-31)
 set -euo pipefail
 if [ $# -lt 2 ]; then
@@ -24,6 +27,10 @@ else # v1
   group=/sys/fs/cgroup/memory/brellin-load-$$
   mkdir "$group"
   echo "$bytes" >"$group/memory.limit_in_bytes"
+  if [ "${MEMSW:-yes}" != no ] && [ -f "$group/memory.memsw.limit_in_bytes" ]; then
+    echo "$bytes" >"$group/memory.memsw.limit_in_bytes"
+    echo 0 >"$group/memory.swappiness"
+  fi
 fi
 trap 'rmdir "$group" 2>/dev/null || true' EXIT
 

@@ -1,6 +1,7 @@
 #include "loadlogs.h"
 
 #include "availablememory.h"
+#include "bigblocks.h"
 #include "virtualtable.h"
 
 #include <exception>
@@ -10,12 +11,16 @@ qint32 loadLogs(VirtualTable &table, const RefreshPlan &plan, const FormatSettin
                 const char16_t *codePage, const std::function<void()> &fileDone, qint64 partBytes) {
   // The table was emptied, so the memory of the last refresh's rows counts as free.
   checkMemoryFor(plan);
+  mapBigBlocksApart();
   availablememory::MemoryBudget budget(availablememory::bytes() - processMemory);
   const auto take = [&](qint64 bytes) {
     if (!budget.take(bytes))
       throw std::bad_alloc();
   };
-  table.reserveRows(expectedRows(plan));
+  // An eighth more than the sample foresees: room never written takes no memory, whereas
+  // rows outgrowing their room are copied whole, the old and the new room held at once.
+  const qint64 expected = expectedRows(plan);
+  table.reserveRows(expected + expected / 8);
   // The loader's threads start first: a thread that cannot start would lose its file.
   LogLoader loader(plan.inRange, fs, codePage, &budget, partBytes);
   AddressSpaceForShowing room;

@@ -51,17 +51,38 @@ std::optional<qint64> numberIn(const QString &path) {
   return ok ? std::optional(value) : std::nullopt;
 }
 
-// What one control group's memory limit leaves, if it has one. Version 2 names its files
-// memory.max and memory.current, version 1 memory.limit_in_bytes and memory.usage_in_bytes.
-std::optional<qint64> groupRoom(const QString &folder, bool version2) {
-  const auto limit = numberIn(folder + (version2 ? "/memory.max" : "/memory.limit_in_bytes"));
+// What a limit leaves: the limit less what counts against it, the file cache that could be
+// dropped (`cache`) not counted.
+std::optional<qint64> roomUnder(const QString &limitFile, const QString &usageFile, qint64 cache) {
+  const auto limit = numberIn(limitFile);
   if (!limit || *limit >= noLimitAbove)
     return std::nullopt;
-  qint64 usage =
-      numberIn(folder + (version2 ? "/memory.current" : "/memory.usage_in_bytes")).value_or(0);
-  const QByteArray stat = contentsOf(folder + "/memory.stat");
-  usage -= valueOf(stat, version2 ? "inactive_file" : "total_inactive_file").value_or(0);
+  const qint64 usage = numberIn(usageFile).value_or(0) - cache;
   return std::max<qint64>(*limit - std::max<qint64>(usage, 0), 0);
+}
+
+// What one control group's memory limits leave, if it has any. Version 2 names its files
+// memory.max (past it the kernel kills), memory.high (past it the group is throttled to a
+// crawl) and memory.current. Version 1 names them memory.limit_in_bytes and
+// memory.usage_in_bytes, and memory.memsw.limit_in_bytes with memory.memsw.usage_in_bytes for
+// memory and swap together, which a group may have tighter than the first: without swap
+// to spare, the kernel kills at either.
+std::optional<qint64> groupRoom(const QString &folder, bool version2) {
+  const QByteArray stat = contentsOf(folder + "/memory.stat");
+  const qint64 cache =
+      valueOf(stat, version2 ? "inactive_file" : "total_inactive_file").value_or(0);
+  const std::optional<qint64> rooms[] = {
+      version2
+          ? roomUnder(folder + "/memory.max", folder + "/memory.current", cache)
+          : roomUnder(folder + "/memory.limit_in_bytes", folder + "/memory.usage_in_bytes", cache),
+      version2 ? roomUnder(folder + "/memory.high", folder + "/memory.current", cache)
+               : roomUnder(folder + "/memory.memsw.limit_in_bytes",
+                           folder + "/memory.memsw.usage_in_bytes", cache)};
+  std::optional<qint64> room;
+  for (const auto &each : rooms)
+    if (each)
+      room = std::min(room.value_or(unlimited), *each);
+  return room;
 }
 
 #ifdef __linux__

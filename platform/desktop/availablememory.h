@@ -14,8 +14,9 @@ namespace availablememory {
 
 // In bytes: the least of the machine's available memory (MemAvailable) and what the limits
 // of the process's control groups leave (limit less usage, the file cache it could drop not
-// counted as usage). A figure that cannot be read does not count; with none at all the
-// answer is the largest qint64.
+// counted as usage; version 1's limit of memory and swap together and version 2's limit
+// past which the group is throttled count as limits). A figure that cannot be read does not count;
+// with none at all the answer is the largest qint64.
 qint64 bytes();
 
 // The address space the process may still map, in bytes: what its address-space and data

@@ -3,6 +3,7 @@
 #include "datetimetext.h"
 #include "errors.h"
 #include "filterexpression.h"
+#include "hugepages.h"
 #include "textfold.h"
 #include "virtualtable_fields.h"
 #include "virtualtable_filter.h"
@@ -200,10 +201,12 @@ void VirtualTable::Close() {
 }
 
 void VirtualTable::Clear() {
-  d->rows = {};
-  d->texts = {};
-  d->order = {};
-  d->visible = {};
+  // Fresh vectors, so that their room goes too: "= {}" would only empty them, and a refresh
+  // after a large one would then carry the old rows' memory through its own peak.
+  d->rows = std::vector<LogRow>();
+  d->texts = std::vector<StoredText>();
+  d->order = std::vector<quint32>();
+  d->visible = std::vector<quint32>();
   d->orderStale = false;
   d->current = -1;
   {
@@ -283,6 +286,7 @@ void VirtualTable::reserveRows(qsizetype rows) {
   const qsizetype wanted = qsizetype(d->rows.size()) + std::clamp<qsizetype>(rows, 0, limit);
   try {
     d->rows.reserve(size_t(std::min(wanted, limit)));
+    adviseHugePages(d->rows.data(), qsizetype(d->rows.capacity() * sizeof(LogRow)));
   } catch (const std::bad_alloc &) {
     // Only a hint: without the room the rows grow as they are posted.
   }

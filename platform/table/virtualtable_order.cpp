@@ -1,9 +1,10 @@
 #include "virtualtable_order.h"
 
+#include "hugepages.h"
+#include "scratchpages.h"
 #include "virtualtable_parallel.h"
 
 #include <algorithm>
-#include <memory>
 #include <numeric>
 
 namespace {
@@ -45,12 +46,13 @@ void mergePair(Index first, Index middle, Index last, const Less &less, bool par
     return;
   }
   // Left uninitialised, so that the threads, not this one, bring its pages in as they copy.
-  const std::unique_ptr<quint32[]> source(new quint32[size_t(n)]);
+  const ScratchPages scratch(size_t(n) * sizeof(quint32));
+  quint32 *const source = static_cast<quint32 *>(scratch.data());
   const auto slices = chunkBounds(n, parallelMergeMin / 4);
   forEachChunk(slices, [&](qsizetype, qsizetype begin, qsizetype end) {
-    std::copy(first + begin, first + end, source.get() + begin);
+    std::copy(first + begin, first + end, source + begin);
   });
-  const quint32 *a = source.get(), *b = a + (middle - first);
+  const quint32 *a = source, *b = a + (middle - first);
   const qsizetype na = middle - first, nb = last - middle;
   forEachChunk(slices, [&](qsizetype, qsizetype begin, qsizetype end) {
     const qsizetype i0 = coRank(begin, a, na, b, nb, less);
@@ -91,7 +93,10 @@ void mergeRanges(Index base, std::vector<qsizetype> bounds, const Less &less, bo
 } // namespace
 
 std::vector<quint32> dateOrder(std::span<const LogRow> rows) {
-  std::vector<quint32> order(rows.size());
+  std::vector<quint32> order;
+  order.reserve(rows.size());
+  adviseHugePages(order.data(), qsizetype(order.capacity() * sizeof(quint32)));
+  order.resize(rows.size());
   const auto less = [rows](quint32 a, quint32 b) { return rows[a].dateMs < rows[b].dateMs; };
 
   const auto bounds = chunkBounds(qsizetype(rows.size()), 1 << 16);

@@ -3,6 +3,8 @@
 #include "datetimetext.h"
 #include "errors.h"
 
+#include <vector>
+
 namespace {
 
 // The time reader runs once per log line, over 16-bit text or over single bytes with their
@@ -53,15 +55,45 @@ bool readSeparatedNumber(const Text &text, qsizetype &pos, QChar separator, int 
   return true;
 }
 
-template <typename Text>
-bool matchesAt(const Text &text, qsizetype pos, const QString &designator) {
-  if (designator.isEmpty() || pos < 0 || pos + designator.size() > text.size())
-    return false;
-  for (qsizetype i = 0; i < designator.size(); ++i) {
-    if (QChar::toCaseFolded(char32_t(text[pos + i])) !=
-        QChar::toCaseFolded(char32_t(designator[i].unicode())))
-      return false;
+// A unit as designators are compared: case folded, ASCII without the case table.
+char32_t folded(char32_t c) {
+  if (c < 0x80)
+    return c >= U'A' && c <= U'Z' ? c + 32 : c;
+  return QChar::toCaseFolded(c);
+}
+
+// The computer's AM/PM texts and the English ones, folded once: every line with more after
+// its seconds is compared with them, and the settings hardly ever change.
+struct FoldedDesignators {
+  QString am, pm;                  // the settings' texts they were made from
+  std::vector<char32_t> folded[4]; // own AM, own PM, "AM", "PM"
+};
+
+const FoldedDesignators &foldedDesignators(const FormatSettings &fs) {
+  thread_local FoldedDesignators cache;
+  thread_local bool made = false;
+  if (!made || cache.am != fs.timeAMString || cache.pm != fs.timePMString) {
+    cache.am = fs.timeAMString;
+    cache.pm = fs.timePMString;
+    const QString texts[] = {cache.am, cache.pm, QStringLiteral("AM"), QStringLiteral("PM")};
+    for (int i = 0; i < 4; ++i) {
+      cache.folded[i].clear();
+      for (const QChar c : texts[i])
+        cache.folded[i].push_back(folded(c.unicode()));
+    }
+    made = true;
   }
+  return cache;
+}
+
+template <typename Text>
+bool matchesAt(const Text &text, qsizetype pos, const std::vector<char32_t> &designator) {
+  const qsizetype n = qsizetype(designator.size());
+  if (n == 0 || pos < 0 || pos + n > text.size())
+    return false;
+  for (qsizetype i = 0; i < n; ++i)
+    if (folded(text[pos + i]) != designator[i])
+      return false;
   return true;
 }
 
@@ -71,11 +103,10 @@ enum Designator { None = -1, AM = 0, PM = 1 };
 // `endingAt`) that end there.
 template <typename Text>
 Designator designatorAt(const Text &text, qsizetype pos, const FormatSettings &fs, bool endingAt) {
-  static const QString am = QStringLiteral("AM"), pm = QStringLiteral("PM");
-  const QString *candidates[] = {&fs.timeAMString, &fs.timePMString, &am, &pm};
+  const FoldedDesignators &designators = foldedDesignators(fs);
   for (int i = 0; i < 4; ++i) {
-    const QString &d = *candidates[i];
-    if (matchesAt(text, endingAt ? pos - d.size() : pos, d))
+    const std::vector<char32_t> &d = designators.folded[i];
+    if (matchesAt(text, endingAt ? pos - qsizetype(d.size()) : pos, d))
       return Designator(i % 2);
   }
   return None;
@@ -102,13 +133,20 @@ bool readPlainTime(const Text &text, const FormatSettings &fs, qint64 &timeMs) {
   const int minutes = digit(3) * 10 + digit(4);
   const int seconds = digit(6) * 10 + digit(7);
   int milliseconds = 0;
-  if (n > 8) {
-    if (text[8] != fs.decimalSeparator.unicode())
+  // After the seconds, something other than the decimal separator, a digit or a blank ends
+  // the time unless a designator starts there: a log written with "." under a decimal
+  // comma gives whole seconds.
+  const bool wholeSeconds = n > 8 && text[8] != fs.decimalSeparator.unicode();
+  if (wholeSeconds) {
+    if (isDigit(text[8]) || text[8] == u' ')
       return false;
+  } else {
     for (qsizetype i = 9; i < n; ++i)
       milliseconds = milliseconds * 10 + digit(i);
   }
   if (!digits || hours > 23 || minutes > 59 || seconds > 59)
+    return false;
+  if (wholeSeconds && designatorAt(text, 8, fs, false) != None)
     return false;
   timeMs = ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds;
   return true;

@@ -4,6 +4,7 @@
 
 #include "errors.h"
 #include "filenames.h"
+#include "hugepages.h"
 
 #include <QStringDecoder>
 #include <QStringView>
@@ -16,9 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -109,21 +107,6 @@ private:
   qint64 m_end;
   QString m_reason;
 };
-
-// Fresh buffers of a hundred megabytes are otherwise filled 4 KB page by page, and those
-// page faults cost more than reading the file; huge pages cut them 512-fold.
-void adviseHugePages(void *data, qsizetype bytes) {
-#ifdef __linux__
-  constexpr quintptr hugePage = 2 * 1024 * 1024;
-  const quintptr begin = (quintptr(data) + hugePage - 1) & ~(hugePage - 1);
-  const quintptr end = (quintptr(data) + quintptr(bytes)) & ~(hugePage - 1);
-  if (end > begin)
-    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  Q_UNUSED(data);
-  Q_UNUSED(bytes);
-#endif
-}
 
 // Takes `bytes` from the read's budget, if it has one, or throws std::bad_alloc.
 void take(availablememory::MemoryBudget *budget, qint64 bytes) {

@@ -84,6 +84,27 @@ private slots:
                        "memory/memory.limit_in_bytes=9223372036854771712",
                        "memory/memory.usage_in_bytes=99999"}
         << qint64(4000);
+    // Without swap to spare, the kernel kills at the memory-and-swap limit as at the other.
+    QTest::newRow("version 1, memory and swap tighter")
+        << QByteArray("4:memory:/g\n")
+        << QStringList{"memory/g/memory.limit_in_bytes=5000", "memory/g/memory.usage_in_bytes=1000",
+                       "memory/g/memory.memsw.limit_in_bytes=3000",
+                       "memory/g/memory.memsw.usage_in_bytes=1200",
+                       "memory/g/memory.stat=total_inactive_file 200\n"}
+        << qint64(2000);
+    QTest::newRow("version 1, memory tighter than memory and swap")
+        << QByteArray("4:memory:/g\n")
+        << QStringList{"memory/g/memory.limit_in_bytes=2000", "memory/g/memory.usage_in_bytes=1000",
+                       "memory/g/memory.memsw.limit_in_bytes=9000",
+                       "memory/g/memory.memsw.usage_in_bytes=1500"}
+        << qint64(1000);
+    QTest::newRow("version 2, throttled below the limit")
+        << QByteArray("0::/g\n")
+        << QStringList{"g/memory.max=5000", "g/memory.high=2500", "g/memory.current=1000"}
+        << qint64(1500);
+    QTest::newRow("version 2, throttling without a limit")
+        << QByteArray("0::/g\n") << QStringList{"g/memory.high=800", "g/memory.current=300"}
+        << qint64(500);
     // In a container the group's own folder is the mount's root.
     QTest::newRow("only the root of the path there")
         << QByteArray("0::/host/group\n") << QStringList{"memory.max=2000", "memory.current=500"}

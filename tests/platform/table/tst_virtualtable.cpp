@@ -7,6 +7,7 @@
 #include "virtualtable.h"
 #include "virtualtable_fixture.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <algorithm>
 #include <numeric>
@@ -63,6 +64,7 @@ private slots:
   void dateOrderAtScale_data();
   void dateOrderAtScale();
   void openCloseClear();
+  void clearGivesTheRowsMemoryBack();
   void rowsOutsideTheirTextAreRefused();
   void disableEnableIsACounter();
   void filterAppliesAtOnce();
@@ -321,6 +323,36 @@ void TestVirtualTable::openCloseClear() {
   QVERIFY(!table.Active());
   table.Open();
   QCOMPARE(table.RecordCount(), 0);
+}
+
+// A refresh empties the table first; what its rows held must be free for the next one.
+void TestVirtualTable::clearGivesTheRowsMemoryBack() {
+  const auto residentMb = [] {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+      return qint64(-1);
+    for (const QByteArray &line : status.readAll().split('\n'))
+      if (line.startsWith("VmRSS:"))
+        return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return qint64(-1);
+  };
+#ifdef __SANITIZE_ADDRESS__
+  QSKIP("The address sanitizer holds freed memory back on purpose");
+#endif
+  if (residentMb() < 0)
+    QSKIP("The process's resident memory cannot be read here");
+  constexpr qint64 count = 8'000'000; // 128 MB of rows, 32 MB of date order
+  std::vector<qint64> dates(count);
+  std::iota(dates.begin(), dates.end(), day());
+  VirtualTable table;
+  table.Open();
+  postDates(table, dates);
+  dates = std::vector<qint64>();
+  QCOMPARE(table.visibleCount(), count);
+  const qint64 loaded = residentMb();
+  table.Clear();
+  QVERIFY2(residentMb() < loaded - 120,
+           qPrintable(QStringLiteral("%1 MB before, %2 MB after").arg(loaded).arg(residentMb())));
 }
 
 void TestVirtualTable::rowsOutsideTheirTextAreRefused() {

@@ -140,6 +140,14 @@ void TestLogDateTime::lineDateTime_data() {
                                  << "10:15:30,250" << t(10, 15, 30, 250);
   QTest::newRow("point under decimal comma") << "comma"
                                              << "10:15:30.250" << t(10, 15, 30);
+  QTest::newRow("point under decimal comma, last second") << "comma"
+                                                          << "23:59:59.999" << t(23, 59, 59);
+  QTest::newRow("designator right after the seconds") << "comma"
+                                                      << "03:04:05pm" << t(15, 4, 5);
+  QTest::newRow("own designator right after the seconds") << "greek"
+                                                          << "03:04:05μ.μ." << t(15, 4, 5);
+  QTest::newRow("point, then a designator") << "comma"
+                                            << "03:04:05.5 PM" << t(3, 4, 5);
   QTest::newRow("no milliseconds before seconds") << "dayFirst"
                                                   << "10:15.250" << t(10, 15);
   QTest::newRow("blanks between parts") << "dayFirst"
@@ -191,6 +199,10 @@ void TestLogDateTime::lineDateTime_data() {
                              << "10:60" << fails;
   QTest::newRow("second 60") << "dayFirst"
                              << "10:15:60" << fails;
+  QTest::newRow("point under decimal comma at hour 24") << "comma"
+                                                        << "24:00:00.000" << fails;
+  QTest::newRow("seconds run on under decimal comma") << "comma"
+                                                      << "10:15:3012" << fails;
   QTest::newRow("1000 ms") << "dayFirst"
                            << "10:15:30.1000" << fails;
   QTest::newRow("13 PM") << "dayFirst"
