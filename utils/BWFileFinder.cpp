@@ -16,8 +16,8 @@
 
 namespace {
 
-// The attribute values of the directory search the component was made for; only the
-// hidden, system and directory bits ever filter anything.
+// The attribute bits a mask of `TFileAttrKind`s stands for, as stored settings and callers
+// give them; only the hidden, system and directory bits ever filter anything.
 constexpr quint16 attrHidden = 0x02;
 constexpr quint16 attrDirectory = 0x10;
 constexpr quint16 attrValues[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x1FF};
@@ -45,7 +45,7 @@ struct FolderEntry {
 // "." and ".." first, then by upper-cased name in code unit order (exact name breaking
 // ties), so results do not depend on the order the file system happens to return. Linux
 // has no hidden attribute: a name starting with "." stands for it, except the two
-// pseudo-entries, which are plain folders as on the system the finder was made for. A link
+// pseudo-entries, which the finder lists as plain folders. A link
 // to a folder counts as a folder. Sets `failed` when the folder could not be read to its
 // end; the entries read until then are kept.
 std::vector<FolderEntry> listFolder(int fd, bool &failed) {
@@ -199,7 +199,7 @@ bool matchesWildcards(QStringView name, QStringView mask) {
   return m == mask.size();
 }
 
-// As the directory search the finder was made for: letter case does not matter, and a
+// Letter case does not matter, and a
 // mask ending in ".*" also takes names without that dot ("*.*" takes every name).
 bool matchesMask(const QString &upperName, const QString &upperMask) {
   if (matchesWildcards(upperName, upperMask))

@@ -28,7 +28,8 @@ int LogTableModel::columnCount(const QModelIndex &parent) const {
 QVariant LogTableModel::data(const QModelIndex &index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.column() >= int(columns.size()))
     return QVariant();
-  // While the table is detached its rows may already be gone: such rows show empty.
+  // While the table's views are switched off (DisableControls) its rows may already be
+  // gone: such rows show empty.
   if (index.row() >= m_table->visibleCount())
     return QVariant();
   const FieldId field = columns[index.column()];

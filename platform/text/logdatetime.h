@@ -15,7 +15,7 @@
 // the current year (datetime::scanDate).
 //
 // A line's date and time is the file's date text, a space and the line's first field read
-// as one text; a text that does not read throws ConversionError
+// as one text; a text that cannot be read so throws ConversionError
 // "'<that text>' is not a valid date and time".
 
 // A file's date text, read once for all its lines.

@@ -254,20 +254,20 @@ private slots:
   }
 
   // Memory that runs out midway ends the refresh like any failure: a message a person reads,
-  // the rows posted before shown, the panel gone and the cursor back. The second file's
+  // the rows added before shown, the panel gone and the cursor back. The second file's
   // million lines take tens of megabytes of rows, which its reader (a worker) or the window,
-  // as it posts them, cannot get.
+  // as it adds them, cannot get.
   void memoryRunsOutWhileLoading_data() {
     QTest::addColumn<int>("where");
     QTest::addColumn<QString>("message");
     const QString after = QStringLiteral("Not enough memory to load the logs in range: loading "
                                          "stopped after 2 rows, which are shown.");
     QTest::newRow("on a worker") << int(OnWorker) << after;
-    QTest::newRow("on the window's thread, rows posted") << int(OnWindowAfterRows) << after;
+    QTest::newRow("on the window's thread, rows added") << int(OnWindowAfterRows) << after;
     QTest::newRow("on the window's thread, from the start")
         << int(OnWindowFirst)
         << QStringLiteral("Not enough memory to load the logs in range: no row could be loaded.");
-    // All rows posted, but not even their date order fits as the grid is re-attached.
+    // All rows added, but not even their date order fits as the grid takes the rows back.
     QTest::newRow("ordering the rows to show them")
         << int(OnWindowOrdering)
         << QStringLiteral("Not enough memory to load the logs in range, nor to show the rows "

@@ -110,7 +110,7 @@ void TestLoadLogs::partsGiveTheTableReadWhole_data() {
                                                       "10:00|\xE2\x82\n11:00|\xC3\r\n12:00|\xFF");
   QTest::newRow("UTF-16 LE") << utf16(lines, false);
   QTest::newRow("UTF-16 BE, odd last byte") << utf16(lines, true) + "\x00";
-  QTest::newRow("a time that does not read")
+  QTest::newRow("a time that cannot be read")
       << QByteArray("10:00|a\r\n11:00|b\r\n99:00|c\r\n12:00|d\r\n");
 }
 

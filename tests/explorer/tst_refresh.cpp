@@ -344,7 +344,7 @@ private slots:
     bar->setRange(0, 100);
     bar->setValue(1); // where the refresh before left it
 
-    QList<std::pair<int, qsizetype>> steps; // the bar's position and the rows posted by then
+    QList<std::pair<int, qsizetype>> steps; // the bar's position and the rows added by then
     connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
       steps.append({value, m_window->transaction->RecordCount()});
     });
@@ -368,7 +368,7 @@ private slots:
   }
 
   // A load that will not fit in the memory or the address space left is refused before any
-  // file is read, so the line that does not read is never met; the last refresh's rows are
+  // file is read, so the line whose time cannot be read is never met; the last refresh's rows are
   // gone, and the counter keeps its value.
   void loadThatDoesNotFitIsRefused_data() {
     QTest::addColumn<qint64>("memory");
@@ -483,7 +483,7 @@ private slots:
              autoSearch ? QStringLiteral("1") : QStringLiteral("41"));
   }
 
-  // The workers read ahead of the file being posted; a failure in the middle must leave
+  // The workers read ahead of the file being added to the table; a failure in the middle must leave
   // exactly what reading one file after another leaves.
   void parallelLoadMatchesReadingOneFileAfterAnother() {
     QRandomGenerator random(7);

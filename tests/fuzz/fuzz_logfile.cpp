@@ -140,7 +140,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!out.text)
     fuzz::fail("a readable file gave no text");
   const QString expected = expectedText(rest, codePage);
-  // A text whose rows stop at a line whose time does not read ends before that line.
+  // A text whose rows stop at a line whose time cannot be read ends before that line.
   const QString text = out.text->mid(0, out.text->size());
   if (complete ? text != expected : !expected.startsWith(text))
     fuzz::fail("the text is not the file's bytes decoded");

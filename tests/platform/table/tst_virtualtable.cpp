@@ -186,7 +186,7 @@ void TestVirtualTable::longLinesShowTheStartOfTheirFields() {
   }
 }
 
-// Rows posted after Clear take the places of those before: nothing found in the old
+// Rows added after Clear take the places of those before: nothing found in the old
 // lines may show for the new ones.
 void TestVirtualTable::clearForgetsTheLongLines() {
   VirtualTable table;
@@ -215,8 +215,8 @@ void TestVirtualTable::aaCountsAppendedRows() {
 void TestVirtualTable::reservingRowsIsOnlyAHint_data() {
   QTest::addColumn<qsizetype>("hint");
   QTest::newRow("none") << qsizetype(0);
-  QTest::newRow("fewer than posted") << qsizetype(1);
-  QTest::newRow("more than posted") << qsizetype(1000);
+  QTest::newRow("fewer than added") << qsizetype(1);
+  QTest::newRow("more than added") << qsizetype(1000);
 }
 
 void TestVirtualTable::reservingRowsIsOnlyAHint() {
@@ -385,7 +385,7 @@ void TestVirtualTable::disableEnableIsACounter() {
   table.setFiltered(true);
   table.EnableControls();
   QVERIFY(table.ControlsDisabled());
-  QCOMPARE(resets.count(), 0); // nothing reaches the views while detached
+  QCOMPARE(resets.count(), 0); // nothing reaches the views while they are switched off
   table.EnableControls();
   QVERIFY(!table.ControlsDisabled());
   QCOMPARE(resets.count(), 1); // once, when back at zero
@@ -449,7 +449,7 @@ void TestVirtualTable::filterSurvivesRefreshes() {
     QCOMPARE(table.RecordCount(), 3); // the hidden row is in the table
     QCOMPARE(table.currentIndex(), 0);
   }
-  // Rows posted later to the attached table are filtered as they come.
+  // Rows added later, with the views switched on, are filtered as they come.
   postLines(table, {"t|dora|login", "t|ed|other"}, Width::bytes, "/c.log", {}, day());
   QCOMPARE(visibleUsers(table), (QStringList{"dora", "carl", "anna"}));
 }

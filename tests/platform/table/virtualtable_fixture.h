@@ -37,7 +37,7 @@ inline bool fitsBytes(const QString &text) {
   return true;
 }
 
-// Adds one text holding `lines` (joined by CR LF, as in a file) and posts one row per
+// Adds one text holding `lines` (joined by CR LF, as in a file) and adds one row per
 // line, dated dates[i] (or all at `date` when `dates` is empty).
 inline void postLines(VirtualTable &table, const QStringList &lines, Width width,
                       const QString &path = QStringLiteral("/logs/2022_11_14.log"),

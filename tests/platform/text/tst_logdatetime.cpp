@@ -34,7 +34,7 @@ qint64 at(int year, int month, int day, int h = 0, int m = 0, int s = 0, int ms 
   return datetime::encodeDate(year, month, day) + ((h * 60 + m) * 60 + s) * 1000 + ms;
 }
 
-// A table's expected value when the text does not read.
+// A table's expected value when the text cannot be read.
 constexpr qint64 fails = -1;
 
 QString messageFor(const QString &text) {
