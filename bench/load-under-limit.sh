@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Loads each FOLDER with brellin-bench inside a control group whose memory is limited to
 # LIMIT_MB (no swap) and prints, per folder, "loaded" (all rows), "refused" (the program's
-# "Not enough memory ..." message) or "KILLED" (what must never happen), with the bench's line.
+# "Not enough memory ..." message before anything is read), "stopped" (the same message after
+# some rows) or "KILLED" (what must never happen), with the bench's line.
 # Needs root: it makes a group under the cgroup v1 memory hierarchy (/sys/fs/cgroup/memory)
 # or, on a unified (v2) hierarchy, under /sys/fs/cgroup, and removes it afterwards.
 # No swap, as a container limited to its memory has: v2 sets memory.swap.max to 0, v1 limits
@@ -43,6 +44,8 @@ for folder in "$@"; do
   set -e
   if [ $status -eq 0 ]; then
     verdict=loaded
+  elif [ $status -eq 1 ] && grep -q "loading stopped after" "$err"; then
+    verdict=stopped
   elif [ $status -eq 1 ] && grep -q "Not enough" "$err"; then
     verdict=refused
   else

@@ -5,7 +5,16 @@
 #include "virtualtable.h"
 
 #include <exception>
+#include <memory>
 #include <new>
+#include <span>
+
+namespace {
+
+// What a row takes beyond its record only once the rows are sorted and shown.
+constexpr qint64 endMemoryPerRow = VirtualTable::memoryPerRow - qint64(sizeof(LogRow));
+
+} // namespace
 
 qint32 loadLogs(VirtualTable &table, const RefreshPlan &plan, const FormatSettings &fs,
                 const char16_t *codePage, const std::function<void()> &fileDone, qint64 partBytes) {
@@ -13,14 +22,31 @@ qint32 loadLogs(VirtualTable &table, const RefreshPlan &plan, const FormatSettin
   checkMemoryFor(plan);
   mapBigBlocksApart();
   availablememory::MemoryBudget budget(availablememory::bytes() - processMemory);
-  const auto take = [&](qint64 bytes) {
-    if (!budget.take(bytes))
+  const auto check = [](bool taken) {
+    if (!taken)
       throw std::bad_alloc();
   };
+  // The end's share of the rows foreseen is set aside now, that of any more as they come.
+  const qint64 expected = expectedRows(plan);
+  qint64 rowsSetAsideFor = expected;
+  check(budget.setAside(expected * endMemoryPerRow));
   // An eighth more than the sample foresees: room never written takes no memory, whereas
   // rows outgrowing their room are copied whole, the old and the new room held at once.
-  const qint64 expected = expectedRows(plan);
   table.reserveRows(expected + expected / 8);
+  // What adding `added` rows to the table takes: their records, and for a moment the old
+  // room of the rows already there if the table has to move them.
+  const auto addRows = [&](std::shared_ptr<const LogText> text, std::span<const LogRow> added) {
+    const qint64 count = qint64(added.size()), before = table.RecordCount();
+    check(budget.take(count * qint64(sizeof(LogRow))));
+    if (before + count > rowsSetAsideFor) {
+      check(budget.setAside((before + count - rowsSetAsideFor) * endMemoryPerRow));
+      rowsSetAsideFor = before + count;
+    }
+    const qint64 moved = before + count > table.rowCapacity() ? before * qint64(sizeof(LogRow)) : 0;
+    check(budget.borrow(moved));
+    table.appendText(std::move(text), added);
+    budget.giveBackBorrowed(moved);
+  };
   // The loader's threads start first: a thread that cannot start would lose its file.
   LogLoader loader(plan.inRange, fs, codePage, &budget, partBytes);
   AddressSpaceForShowing room;
@@ -37,10 +63,9 @@ qint32 loadLogs(VirtualTable &table, const RefreshPlan &plan, const FormatSettin
           table.truncate(rowsBefore, textsBefore);
           std::rethrow_exception(contents.error);
         }
-        take(qint64(contents.rows.size()) * VirtualTable::memoryPerRow);
         room.growFor(rows + qint64(contents.rows.size()));
         // The rows before a line whose time does not read are posted; that line is abandoned.
-        table.appendText(contents.text, contents.rows);
+        addRows(contents.text, contents.rows);
         rows += qint32(contents.rows.size());
         if (contents.error)
           std::rethrow_exception(contents.error);

@@ -83,7 +83,7 @@ void LogLoader::freeHandedOver() {
         const qint64 bytes = qint64(spent.rows.capacity() * sizeof(LogRow));
         spent = {};
         if (budget)
-          budget->giveBack(bytes);
+          budget->giveBackBorrowed(bytes);
       },
       freePriority);
   m_handedOver = {};

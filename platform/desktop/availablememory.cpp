@@ -163,12 +163,56 @@ void setFixed(qint64 bytes, qint64 addressSpace) {
 void useSystem() { fixed.store(false); }
 
 bool MemoryBudget::take(qint64 bytes) {
-  qint64 left = m_left.load();
-  do {
-    if (bytes > left)
-      return false;
-  } while (!m_left.compare_exchange_weak(left, left - bytes));
+  const std::lock_guard lock(m_mutex);
+  if (bytes > m_left)
+    return false;
+  m_left -= bytes;
   return true;
+}
+
+void MemoryBudget::giveBack(qint64 bytes) {
+  const std::lock_guard lock(m_mutex);
+  m_left += bytes;
+}
+
+bool MemoryBudget::setAside(qint64 bytes) {
+  const std::lock_guard lock(m_mutex);
+  // What borrowing holds beyond the old amount set aside is now partly inside the new one.
+  const qint64 covered = std::min(bytes, m_borrowedBeyond);
+  if (bytes - covered > m_left)
+    return false;
+  m_left -= bytes - covered;
+  m_borrowedBeyond -= covered;
+  m_lent += covered;
+  m_aside += bytes;
+  return true;
+}
+
+bool MemoryBudget::borrow(qint64 bytes) {
+  const std::lock_guard lock(m_mutex);
+  const qint64 fromAside = std::min(bytes, m_aside - m_lent);
+  const qint64 beyond = bytes - fromAside;
+  if (beyond > m_left)
+    return false;
+  m_lent += fromAside;
+  m_borrowedBeyond += beyond;
+  m_left -= beyond;
+  return true;
+}
+
+void MemoryBudget::giveBackBorrowed(qint64 bytes) {
+  const std::lock_guard lock(m_mutex);
+  // What was taken from m_left goes back first: what borrowing still holds stays inside
+  // what is set aside as far as it can.
+  const qint64 beyond = std::min(bytes, m_borrowedBeyond);
+  m_borrowedBeyond -= beyond;
+  m_left += beyond;
+  m_lent -= bytes - beyond;
+}
+
+qint64 MemoryBudget::left() const {
+  const std::lock_guard lock(m_mutex);
+  return m_left;
 }
 
 } // namespace availablememory

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-#include <atomic>
 #include <limits>
+#include <mutex>
 
 // How much more memory this process can take, so that work which would run out of it can be
 // refused before it starts. Running out midway is worse than a refusal: a failed allocation
@@ -38,19 +38,36 @@ qint64 installed();
 void setFixed(qint64 bytes, qint64 addressSpace = std::numeric_limits<qint64>::max());
 void useSystem();
 
-// Memory a load may still take, shared by the threads that read and the one that posts:
-// each takes before it allocates and gives back what it frees, so that a load whose lines
-// turn out shorter than foreseen stops before it runs out of memory rather than after.
+// Memory a load may still take, shared by the threads that read and the one that adds rows
+// to the table: each takes before it allocates and gives back what it frees, so that a load
+// whose lines turn out shorter than foreseen stops before it runs out of memory rather than
+// after.
+//
+// Memory needed only at the end (sorting and showing the rows) is set aside from the start,
+// so that the load stops while it still can. Until the end comes, memory that is freed before
+// it (the readers' copies of rows, a vector's old room while it grows) borrows what is set
+// aside: the two are never held at once, so counting both would stop loads that fit.
 class MemoryBudget {
 public:
   explicit MemoryBudget(qint64 bytes) : m_left(bytes) {}
   // Takes `bytes`, or nothing and false when fewer are left.
   bool take(qint64 bytes);
-  void giveBack(qint64 bytes) { m_left.fetch_add(bytes); }
-  qint64 left() const { return m_left.load(); }
+  void giveBack(qint64 bytes);
+  // Takes `bytes` for the end, or nothing and false when fewer are left.
+  bool setAside(qint64 bytes);
+  // Takes `bytes` that will be freed before the end: what is set aside and not lent first,
+  // then what is left. Nothing and false when the two do not hold them.
+  bool borrow(qint64 bytes);
+  void giveBackBorrowed(qint64 bytes);
+  // What can still be taken, set aside or borrowed beyond what is set aside.
+  qint64 left() const;
 
 private:
-  std::atomic<qint64> m_left;
+  mutable std::mutex m_mutex;
+  qint64 m_left;
+  qint64 m_aside = 0;          // set aside for the end, lent or not
+  qint64 m_lent = 0;           // of m_aside, what borrowing holds
+  qint64 m_borrowedBeyond = 0; // what borrowing holds beyond m_aside, taken from m_left
 };
 
 } // namespace availablememory

@@ -292,6 +292,8 @@ void VirtualTable::reserveRows(qsizetype rows) {
   }
 }
 
+qsizetype VirtualTable::rowCapacity() const { return qsizetype(d->rows.capacity()); }
+
 qsizetype VirtualTable::RecordCount() const { return d->active ? qsizetype(d->rows.size()) : 0; }
 
 qsizetype VirtualTable::visibleCount() const { return d->shownCount(); }

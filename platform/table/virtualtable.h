@@ -83,6 +83,9 @@ public:
   // that posting does not copy the rows again and again as they grow. Room never written
   // takes address space only, no memory. Posting more than the hint still works.
   void reserveRows(qsizetype rows);
+  // The rows there is room for: posting beyond them moves every row to a larger room, the
+  // old and the new held at once.
+  qsizetype rowCapacity() const;
 
   // All rows stored, and the rows shown (in date order, through the filter).
   qsizetype RecordCount() const;

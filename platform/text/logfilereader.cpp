@@ -246,14 +246,18 @@ void LineSplitter::reserveRows(size_t rows) {
   const size_t before = m_out.rows.capacity();
   if (rows <= before)
     return;
-  take(m_budget, qint64(rows * sizeof(LogRow)));
+  // The rows are copied into the table and freed before the table sorts them: they borrow.
+  if (m_budget && !m_budget->borrow(qint64(rows * sizeof(LogRow))))
+    throw std::bad_alloc();
   try {
     m_out.rows.reserve(rows);
   } catch (...) {
-    giveBack(m_budget, qint64(rows * sizeof(LogRow)));
+    if (m_budget)
+      m_budget->giveBackBorrowed(qint64(rows * sizeof(LogRow)));
     throw;
   }
-  giveBack(m_budget, qint64(before * sizeof(LogRow)));
+  if (m_budget)
+    m_budget->giveBackBorrowed(qint64(before * sizeof(LogRow)));
 }
 
 // A date text with more after the day (hardly ever) takes part in every line's time; such

@@ -33,8 +33,8 @@ struct LogReadOptions {
   // The file is read and split in pieces of `pieceBytes`; tests pass small ones to put line
   // ends and characters across pieces.
   qint64 pieceBytes = 256 * 1024;
-  // The text and the rows are taken from it before they are allocated; when it runs out the
-  // read throws std::bad_alloc.
+  // The text is taken from it and the rows borrowed from it (the caller gives them back once
+  // it frees them) before they are allocated; when it runs out the read throws std::bad_alloc.
   availablememory::MemoryBudget *budget = nullptr;
 };
 

@@ -52,6 +52,7 @@ private slots:
   void fileCutBelowItsPartsIsNotLoaded();
   void checkCountsWhatShortLinesCost();
   void loadStoppedOnTheWayKeepsItsRows();
+  void loadTheCheckForesawEndsWhole();
 
 private:
   QString write(const QString &name, const QByteArray &bytes) {
@@ -193,6 +194,21 @@ void TestLoadLogs::loadStoppedOnTheWayKeepsItsRows() {
   const Loaded whole = load(planned, LogLoader::defaultPartBytes);
   QCOMPARE(whole.message, QString());
   QCOMPARE(whole.rows.size(), 2 + 131 + 1024 * 1024);
+}
+
+// Short lines read in many parts side by side, in exactly the memory the check foresees:
+// the readers' copies of rows read ahead are freed before the rows are sorted, so they do
+// not stop a load that fits.
+void TestLoadLogs::loadTheCheckForesawEndsWhole() {
+  QByteArray shortLines;
+  while (shortLines.size() < 2 * 1024 * 1024)
+    shortLines += "10:00:00|u\n";
+  write(QStringLiteral("2022_11_14.log"), shortLines);
+  const RefreshPlan planned = plan();
+  availablememory::setFixed(memoryToLoad(planned));
+  const Loaded loaded = load(planned, 64 * 1024);
+  QCOMPARE(loaded.message, QString());
+  QCOMPARE(loaded.rows.size(), shortLines.size() / 11);
 }
 
 BRELLIN_TEST_MAIN(TestLoadLogs)

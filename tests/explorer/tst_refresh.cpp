@@ -10,6 +10,7 @@
 #include "defaultlogfolder.h"
 #include "directorylistbox.h"
 #include "loggridview.h"
+#include "refreshplan.h"
 #include "virtualtable.h"
 #include "waitpanel.h"
 
@@ -411,6 +412,38 @@ private slots:
       QCOMPARE(m_window->transaction->RecordCount(), 2);
     }
     QCOMPARE(m_window->count_files->text(), QStringLiteral("2"));
+    verifyRefreshEnded();
+  }
+
+  // Lines that the sample took for long turn out empty: the check lets the load start, and
+  // the load stops on the way, before the memory runs out. The rows of the file before are
+  // shown and the message says how many; the counter keeps the last refresh's value, as
+  // after any failure.
+  void loadStoppedOnTheWayShowsItsRows() {
+    writeFile(logs(), QStringLiteral("2022_11_13.log"), "10:00|a\r\n11:00|b\r\n");
+    QByteArray deceiving;
+    while (deceiving.size() < 128 * 1024)
+      deceiving += "12:00|" + QByteArray(1000, 'v') + "\r\n";
+    writeFile(logs(), QStringLiteral("2022_11_14.log"), deceiving + QByteArray(1024 * 1024, '\n'));
+    pointAt(logs(), day(2022, 11, 14), day(2022, 11, 14));
+    m_window->go_search->click();
+    const QString allOfTheDay = QString::number(131 + 1024 * 1024);
+    QCOMPARE(m_window->count_files->text(), allOfTheDay);
+
+    pointAt(logs(), day(2022, 11, 13), day(2022, 11, 14));
+    const RefreshPlan plan = planRefresh(
+        {logs() + QStringLiteral("/2022_11_13.log"), logs() + QStringLiteral("/2022_11_14.log")},
+        day(2022, 11, 13), day(2022, 11, 14), dayFirstSettings());
+    // What the plan foresees and a little more: far less than the million empty lines take.
+    availablememory::setFixed(memoryToLoad(plan) + 4 * 1024 * 1024);
+    ReportRecorder reports;
+    m_window->go_search->click();
+
+    QCOMPARE(reports.messages,
+             QStringList{QStringLiteral("Not enough memory to load the logs in range: loading "
+                                        "stopped after 2 rows, which are shown.")});
+    QCOMPARE(shown(FieldId::user), (QStringList{"a", "b"}));
+    QCOMPARE(m_window->count_files->text(), allOfTheDay);
     verifyRefreshEnded();
   }
 

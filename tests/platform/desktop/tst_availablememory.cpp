@@ -131,6 +131,37 @@ private slots:
     QCOMPARE(availablememory::controlGroupRoom(groups, root.path()), room);
   }
 
+  // Memory set aside for the end of a load is lent to memory freed before it, so what is
+  // counted is the larger of the two, never their sum; borrowing beyond it takes from what
+  // is left, and that goes back first.
+  void budgetLendsWhatIsSetAside() {
+    availablememory::MemoryBudget budget(100);
+    QVERIFY(budget.setAside(40));
+    QCOMPARE(budget.left(), 60);
+    QVERIFY(budget.borrow(30));
+    QCOMPARE(budget.left(), 60);
+    QVERIFY(budget.borrow(20)); // 10 of them beyond what is set aside
+    QCOMPARE(budget.left(), 50);
+    budget.giveBackBorrowed(20);
+    QCOMPARE(budget.left(), 60);
+    QVERIFY(!budget.take(61));
+    QVERIFY(budget.take(60));
+    QVERIFY(budget.borrow(10)); // the last of what is set aside
+    QVERIFY(!budget.borrow(1));
+    QCOMPARE(budget.left(), 0);
+
+    budget.giveBack(60);
+    QVERIFY(budget.borrow(20)); // all beyond: 60 lent of 40 set aside
+    QCOMPARE(budget.left(), 40);
+    QVERIFY(budget.setAside(30)); // 20 of it already held by borrowing
+    QCOMPARE(budget.left(), 30);
+    budget.giveBackBorrowed(60);
+    QCOMPARE(budget.left(), 30);
+    QVERIFY(!budget.setAside(31));
+    QVERIFY(budget.borrow(70)); // lent whole, nothing left taken
+    QCOMPARE(budget.left(), 30);
+  }
+
   void sizesReadAsAPersonWritesThem_data() {
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("text");
