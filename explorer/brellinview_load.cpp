@@ -77,10 +77,10 @@ void Tacc_explorer_::go_searchClick(QObject *) {
     return;
 
   showWaitPanel(pw, this, pb, 0, 0, 0, false);
-  bool detached = false;
-  // Re-attaches the grid. When even the date order of the rows does not fit, the rows go, so
-  // that the grid and the table agree on showing none.
-  const auto reattach = [&] {
+  bool viewsOff = false; // the table's views are switched off while rows are added
+  // Switches the views back on: the grid shows the rows. When even the date order of the rows
+  // does not fit, the rows go, so that the grid and the table agree on showing none.
+  const auto viewsBackOn = [&] {
     try {
       transaction->EnableControls();
       return true;
@@ -91,9 +91,9 @@ void Tacc_explorer_::go_searchClick(QObject *) {
   };
   const QString notShown = QStringLiteral(
       "Not enough memory to load the logs in range, nor to show the rows loaded before.");
-  // The rows posted so far are shown, the counter and the bar stay as they are.
+  // The rows added so far are shown, the counter and the bar stay as they are.
   const auto endFailedRefresh = [&] {
-    const bool shown = !detached || reattach();
+    const bool shown = !viewsOff || viewsBackOn();
     showWaitPanel(pw, this, pb, 1, 0, 0, true);
     return shown;
   };
@@ -103,7 +103,7 @@ void Tacc_explorer_::go_searchClick(QObject *) {
     transaction->Clear();
     transaction->Close();
     transaction->DisableControls();
-    detached = true;
+    viewsOff = true;
     transaction->Open();
 
     fileFinder->SetPath(folder);
@@ -121,8 +121,8 @@ void Tacc_explorer_::go_searchClick(QObject *) {
     const qint32 counter =
         loadLogs(*transaction, plan, fs, ansiCodePage(), [&] { progress.step(); });
 
-    detached = false;
-    if (!reattach())
+    viewsOff = false;
+    if (!viewsBackOn())
       throw PlatformError(notShown);
     count_files->setText(QString::number(counter));
   } catch (const std::bad_alloc &) {

@@ -54,7 +54,7 @@ qint32 loadLogs(VirtualTable &table, const RefreshPlan &plan, const FormatSettin
   qint32 rows = 0;
   for (const bool read : plan.read) {
     if (read) {
-      // A file that cannot be read whole posts no rows: what its first parts posted goes.
+      // A file that cannot be read whole adds no rows: what its first parts added goes.
       const qsizetype rowsBefore = table.RecordCount(), textsBefore = table.textCount();
       for (LogLoader::Part part{0, false}; !part.last;) {
         part = loader.takeNext();
@@ -64,7 +64,7 @@ qint32 loadLogs(VirtualTable &table, const RefreshPlan &plan, const FormatSettin
           std::rethrow_exception(contents.error);
         }
         room.growFor(rows + qint64(contents.rows.size()));
-        // The rows before a line whose time does not read are posted; that line is abandoned.
+        // The rows before a line whose time cannot be read are added; that line is abandoned.
         addRows(contents.text, contents.rows);
         rows += qint32(contents.rows.size());
         if (contents.error)

@@ -19,7 +19,7 @@ struct LogLoader::State {
 namespace {
 
 // Parts read ahead of the one being handed over, per worker. Enough to keep every worker
-// busy while the caller posts rows; few enough that rows and texts waiting to be posted
+// busy while the caller adds rows; few enough that rows and texts waiting to be added
 // stay a small part of the load.
 constexpr int readAheadPerWorker = 3;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 // Reads the log files of one refresh on worker threads and hands them over in list order, a
-// part at a time, so that the caller posts their rows exactly as reading one file after
+// part at a time, so that the caller adds their rows exactly as reading one file after
 // another would. A large file is read in parts side by side (logfilereader.h), so that one
 // big file loads on every core. Only a bounded number of parts is read ahead of the one the
 // caller waits for, so a refresh that stops early has not read the whole folder into memory.
@@ -43,7 +43,7 @@ public:
   };
   // The next part in list order, waiting until it has been read. Its contents stay valid
   // until the next call, which has them freed on a worker: freeing a part's rows on the
-  // calling thread would hold up the posting of the next part's. Its rows, once freed, go
+  // calling thread would hold up the adding of the next part's. Its rows, once freed, go
   // back to the budget.
   Part takeNext();
   bool atEnd() const { return m_next == m_parts.size(); }

@@ -25,7 +25,7 @@ constexpr qint64 typicalLineBytes = 84;
 constexpr qint64 addressSpacePerThread = qint64(8 + 64) * 1024 * 1024;
 
 // Address space loading takes besides its memory: the room to show the rows, held while
-// they are posted, and the loader's threads.
+// they are added, and the loader's threads.
 qint64 addressSpaceToLoad(const RefreshPlan &plan) {
   return memoryToLoad(plan) + AddressSpaceForShowing::bytesFor(expectedRows(plan)) +
          QThread::idealThreadCount() * addressSpacePerThread;
@@ -73,7 +73,7 @@ qint64 expectedRows(const RefreshPlan &plan) {
 qint64 memoryToLoad(const RefreshPlan &plan) {
   // A byte of a file is a byte of text in a single-byte code page and in UTF-16, and up to two
   // in UTF-8 beyond ASCII, which is rare in logs; a tenth more covers what the allocator keeps
-  // around the texts. The rows that readers hold until they are posted take less than what
+  // around the texts. The rows that readers hold until they are added take less than what
   // each row takes only afterwards (its place in the date order, the filter, the grid).
   return plan.inRangeBytes + plan.inRangeBytes / 10 +
          expectedRows(plan) * VirtualTable::memoryPerRow + processMemory;

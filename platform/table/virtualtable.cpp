@@ -23,7 +23,7 @@ struct VirtualTable::Impl {
   std::vector<quint32> order;   // every row, in date order
   std::vector<quint32> visible; // the rows the filter lets through, in date order
   bool showAll = true;          // no filter in force: `order` is what is shown
-  bool orderStale = false;      // rows were posted while the controls were disabled
+  bool orderStale = false;      // rows were added while the controls were disabled
   bool active = false;
   int disabled = 0;
   qsizetype current = -1;
@@ -221,7 +221,7 @@ void VirtualTable::DisableControls() { ++d->disabled; }
 
 void VirtualTable::EnableControls() {
   if (d->disabled == 0)
-    return; // unpaired: nothing is detached
+    return; // unpaired: the views are on already
   if (--d->disabled > 0)
     return;
   if (d->orderStale)
@@ -288,7 +288,7 @@ void VirtualTable::reserveRows(qsizetype rows) {
     d->rows.reserve(size_t(std::min(wanted, limit)));
     adviseHugePages(d->rows.data(), qsizetype(d->rows.capacity() * sizeof(LogRow)));
   } catch (const std::bad_alloc &) {
-    // Only a hint: without the room the rows grow as they are posted.
+    // Only a hint: without the room the rows grow as they are added.
   }
 }
 

@@ -60,15 +60,15 @@ public:
   void EnableControls(); // back at zero: views show the rows afresh
   bool ControlsDisabled() const;
 
-  // Appending. A text is added once; its rows are posted in append order and each takes
+  // Appending. A text is added once; its rows are added in append order and each takes
   // its place in date order after every row with an equal date and time. Posting needs an
   // open table; a row that does not lie inside its text is refused (PlatformError). While
   // the controls are disabled the date order is worked out once, when they come back.
   quint32 addText(std::shared_ptr<const LogText> text);
   void appendRows(std::span<const LogRow> rows);
-  // Adds `text` and posts `rows` as its rows, whatever text they name.
+  // Adds `text`, then `rows` as its rows, whatever text they name.
   void appendText(std::shared_ptr<const LogText> text, std::span<const LogRow> rows);
-  // Drops the rows from `rows` on and the texts from `texts` on: what was posted of a file
+  // Drops the rows from `rows` on and the texts from `texts` on: what was added of a file
   // that turns out not to read whole. Needs the controls disabled.
   void truncate(qsizetype rows, qsizetype texts);
   qsizetype textCount() const;
@@ -80,10 +80,10 @@ public:
   // count this figure.
   static constexpr qint64 memoryPerRow = 16 + 3 * 4 + 8;
   // A hint that about `rows` more rows are coming: room for them is set aside at once, so
-  // that posting does not copy the rows again and again as they grow. Room never written
+  // that adding does not copy the rows again and again as they grow. Room never written
   // takes address space only, no memory. Posting more than the hint still works.
   void reserveRows(qsizetype rows);
-  // The rows there is room for: posting beyond them moves every row to a larger room, the
+  // The rows there is room for: adding beyond them moves every row to a larger room, the
   // old and the new held at once.
   qsizetype rowCapacity() const;
 

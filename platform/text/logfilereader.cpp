@@ -169,7 +169,7 @@ public:
         m_out(out) {}
 
   // Splits `text` up to `available` units; `atEnd` when no more text follows. Returns false
-  // when a line's time does not read: its error is kept and the rows before it stay.
+  // when a line's time cannot be read: its error is kept and the rows before it stay.
   template <typename Unit> bool split(const Unit *text, qsizetype available, bool atEnd);
 
   // Room for the rows of a text of `totalUnits`, estimated from the line breaks of its first
@@ -177,7 +177,7 @@ public:
   template <typename Unit> void reserve(const Unit *text, qsizetype sample, qint64 totalUnits);
 
   // Where the text of the rows ends when `available` units were split: before the line whose
-  // time does not read, if one did not, as the last row's line ends where its text does.
+  // time could not be read, if there was one, as the last row's line ends where its text does.
   qsizetype textEnd(qsizetype available) const { return m_out.error ? m_start : available; }
 
 private:
@@ -261,7 +261,7 @@ void LineSplitter::reserveRows(size_t rows) {
 }
 
 // A date text with more after the day (hardly ever) takes part in every line's time; such
-// lines, and lines whose time does not read, take the general way, which words the error.
+// lines, and lines whose time cannot be read, take the general way, which words the error.
 qint64 LineSplitter::dateOf(const uchar *field, qsizetype length) const {
   qint64 time = 0;
   if (m_date.timeTextBlank && readTimeOfDay(field, length, m_byteMap, m_fs, time))

@@ -17,7 +17,7 @@ struct LogFileContents {
   std::vector<LogRow> rows;
   // Why reading stopped, if it did: a FileOpenError "Cannot open file "<path>". <reason>"
   // when the file could not be opened or read (no rows), or the ConversionError of the
-  // first line whose time does not read (the rows are the lines before it).
+  // first line whose time cannot be read (the rows are the lines before it).
   std::exception_ptr error;
 };
 

@@ -29,7 +29,7 @@ struct LogText {
 
 // One log line as a row: where its line starts and the date and time it was given. A row
 // keeps no length: its line runs to where the next row of its text starts, or to the text's
-// end, less the line break there (LF, CR LF or a lone CR). So the rows of a text are posted
+// end, less the line break there (LF, CR LF or a lone CR). So the rows of a text are added
 // in the text's order, and a text ends with the break of its last row's line (or that line).
 struct LogRow {
   qint64 dateMs; // milliseconds since 30 December 1899 00:00
