@@ -42,7 +42,7 @@ qint64 memoryToLoad(const RefreshPlan &plan);
 void checkMemoryFor(const RefreshPlan &plan);
 
 // Address space held back while rows are added, for what showing them takes at the end: the
-// date order, the merge's scratch, the threads that make the order, and the grid's row header.
+// date order, the merge's scratch and the threads that make the order.
 // Near an address-space limit the adding could otherwise take the last of it, and then the
 // grid, which cannot survive a failed allocation, could not show the rows, and a thread pool
 // whose thread cannot start loses its task and waits for ever; released, it makes that
