@@ -64,7 +64,7 @@ QString wordsFilter(const QStringList &words) {
 }
 
 // The lines (by number) of the rows given, in append order, for the rows of one text.
-QList<int> linesOf(std::vector<quint32> found, const Rows &table, quint32 text, int lines) {
+QList<int> linesOf(RowList found, const Rows &table, quint32 text, int lines) {
   std::sort(found.begin(), found.end());
   QList<int> out;
   for (quint32 row : found)
@@ -139,8 +139,7 @@ void TestFilterRows::searchFindsWhatTestingEveryRowFinds() {
   const std::array<const char16_t *, 1> byteTables{textfold::byteTable(greekByteMap())};
   expression.prepareByteTables(byteTables);
 
-  const std::vector<quint32> everyRow =
-      filterRowsOneByOne(table.order, table.rows, table.texts, expression);
+  const RowList everyRow = filterRowsOneByOne(table.order, table.rows, table.texts, expression);
   for (quint32 text = 0; text < table.texts.size(); ++text)
     QCOMPARE(linesOf(everyRow, table, text, int(lines.size())), passing);
   QCOMPARE(filterRows(table.order, table.rows, table.texts, expression), everyRow);
