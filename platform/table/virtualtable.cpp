@@ -19,11 +19,11 @@
 
 struct VirtualTable::Impl {
   std::vector<StoredText> texts;
-  std::vector<LogRow> rows;     // append order: row i has aa = i + 1
-  std::vector<quint32> order;   // every row, in date order
-  std::vector<quint32> visible; // the rows the filter lets through, in date order
-  bool showAll = true;          // no filter in force: `order` is what is shown
-  bool orderStale = false;      // rows were added while the controls were disabled
+  std::vector<LogRow> rows;   // append order: row i has aa = i + 1
+  std::vector<quint32> order; // every row, in date order
+  RowList visible;            // the rows the filter lets through, in date order
+  bool showAll = true;        // no filter in force: `order` is what is shown
+  bool orderStale = false;    // rows were added while the controls were disabled
   bool active = false;
   int disabled = 0;
   qsizetype current = -1;
@@ -206,7 +206,7 @@ void VirtualTable::Clear() {
   d->rows = std::vector<LogRow>();
   d->texts = std::vector<StoredText>();
   d->order = std::vector<quint32>();
-  d->visible = std::vector<quint32>();
+  d->visible = RowList();
   d->orderStale = false;
   d->current = -1;
   {

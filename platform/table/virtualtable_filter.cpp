@@ -6,33 +6,30 @@
 #include <atomic>
 #include <bit>
 #include <limits>
-#include <memory>
 
 namespace {
 
-// The rows of `order` for which keep(row) holds, in that order, worked out in parallel.
-template <class Keep>
-std::vector<quint32> keepRows(std::span<const quint32> order, const Keep &keep) {
-  // Each chunk writes its matches at the front of its own part of a scratch buffer, which
-  // is left uninitialised: only the pages the matches land on are ever touched. The parts
-  // are then copied together, in parallel, into a result of the exact size.
-  const qsizetype n = qsizetype(order.size());
-  const std::unique_ptr<quint32[]> scratch(new quint32[size_t(std::max<qsizetype>(n, 1))]);
-  const auto bounds = chunkBounds(n, 1 << 14);
-  std::vector<qsizetype> kept(bounds.size() - 1);
+// The rows of `order` for which keep(row) holds, in that order, worked out in parallel: each
+// chunk of the order counts its rows, then writes them straight to their place in a result
+// of the exact size. Reading the order twice costs less than writing the rows to a scratch
+// buffer first and copying them together.
+template <class Keep> RowList keepRows(std::span<const quint32> order, const Keep &keep) {
+  const auto bounds = chunkBounds(qsizetype(order.size()), 1 << 16);
+  std::vector<qsizetype> at(bounds.size(), 0); // at[c + 1]: chunk c's rows, then where it ends
   forEachChunk(bounds, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
-    qsizetype written = begin;
+    qsizetype kept = 0;
+    for (qsizetype i = begin; i < end; ++i)
+      kept += keep(order[i]);
+    at[chunk + 1] = kept;
+  });
+  for (size_t c = 1; c < at.size(); ++c)
+    at[c] += at[c - 1];
+  RowList out(size_t(at.back()));
+  forEachChunk(bounds, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
+    quint32 *to = out.data() + at[chunk];
     for (qsizetype i = begin; i < end; ++i)
       if (keep(order[i]))
-        scratch[written++] = order[i];
-    kept[chunk] = written - begin;
-  });
-  std::vector<qsizetype> at(kept.size() + 1, 0); // where each chunk's matches go
-  for (size_t c = 0; c < kept.size(); ++c)
-    at[c + 1] = at[c] + kept[c];
-  std::vector<quint32> out(size_t(at.back()));
-  forEachChunk(bounds, [&](qsizetype chunk, qsizetype begin, qsizetype) {
-    std::copy_n(scratch.get() + begin, kept[chunk], out.begin() + at[chunk]);
+        *to++ = order[i];
   });
   return out;
 }
@@ -147,9 +144,9 @@ constexpr double searchedShare = 0.5;
 // visit(text, textSize, stretch, test), which calls test(row) for every row of the stretch
 // that may pass; then they are put in date order.
 template <class Visit>
-std::vector<quint32> passingRows(std::span<const quint32> order, std::span<const LogRow> rows,
-                                 std::span<const StoredText> texts, const FilterExpression &filter,
-                                 const Visit &visit) {
+RowList passingRows(std::span<const quint32> order, std::span<const LogRow> rows,
+                    std::span<const StoredText> texts, const FilterExpression &filter,
+                    const Visit &visit) {
   const std::vector<LineRef> refs = textRefs(texts);
   const std::vector<Stretch> stretches = stretchesOf(rows, 1 << 14);
   std::vector<quint64> passed((rows.size() + 63) / 64, 0); // one bit per row, in append order
@@ -162,20 +159,32 @@ std::vector<quint32> passingRows(std::span<const quint32> order, std::span<const
     const quint32 text = rows[size_t(stretch.begin)].text;
     const LineRef &ref = refs[text];
     const qsizetype size = texts[text].size;
-    qsizetype count = 0;
+    // Rows come in rising order: their bits are gathered a word at a time, and a word is
+    // written once, atomically, as the stretches on either side of it may share it.
+    qsizetype count = 0, word = 0;
+    quint64 bits = 0;
+    const auto flush = [&] {
+      if (bits)
+        std::atomic_ref(passed[size_t(word)]).fetch_or(bits, std::memory_order_relaxed);
+    };
     visit(ref, size, stretch, [&](qsizetype row) {
       if (filter.matches(lineIn(ref, size, rows, size_t(row)))) {
-        std::atomic_ref(passed[size_t(row) / 64])
-            .fetch_or(quint64(1) << (row % 64), std::memory_order_relaxed);
+        if (row / 64 != word) {
+          flush();
+          word = row / 64;
+          bits = 0;
+        }
+        bits |= quint64(1) << (row % 64);
         ++count;
       }
     });
+    flush();
     passing += count;
   });
   // The date order is by date, then by append order (virtualtable_order.h): a few rows are
   // put in it by sorting them rather than by reading the whole order.
   if (passing * fewRows <= qsizetype(order.size())) {
-    std::vector<quint32> out;
+    RowList out;
     out.reserve(size_t(passing));
     for (size_t w = 0; w < passed.size(); ++w)
       for (quint64 bits = passed[w]; bits; bits &= bits - 1)
@@ -189,10 +198,8 @@ std::vector<quint32> passingRows(std::span<const quint32> order, std::span<const
 
 } // namespace
 
-std::vector<quint32> filterRowsOneByOne(std::span<const quint32> order,
-                                        std::span<const LogRow> rows,
-                                        std::span<const StoredText> texts,
-                                        const FilterExpression &filter) {
+RowList filterRowsOneByOne(std::span<const quint32> order, std::span<const LogRow> rows,
+                           std::span<const StoredText> texts, const FilterExpression &filter) {
   return passingRows(order, rows, texts, filter,
                      [](const LineRef &, qsizetype, Stretch stretch, const auto &test) {
                        for (qsizetype row = stretch.begin; row < stretch.end; ++row)
@@ -200,8 +207,8 @@ std::vector<quint32> filterRowsOneByOne(std::span<const quint32> order,
                      });
 }
 
-std::vector<quint32> filterRows(std::span<const quint32> order, std::span<const LogRow> rows,
-                                std::span<const StoredText> texts, const FilterExpression &filter) {
+RowList filterRows(std::span<const quint32> order, std::span<const LogRow> rows,
+                   std::span<const StoredText> texts, const FilterExpression &filter) {
   if (filter.requiredPatterns().empty() || rows.empty())
     return filterRowsOneByOne(order, rows, texts, filter);
   const std::vector<LineRef> refs = textRefs(texts);
@@ -213,11 +220,9 @@ std::vector<quint32> filterRows(std::span<const quint32> order, std::span<const 
   return filterRowsBySearch(order, rows, texts, filter, *rarest);
 }
 
-std::vector<quint32> filterRowsBySearch(std::span<const quint32> order,
-                                        std::span<const LogRow> rows,
-                                        std::span<const StoredText> texts,
-                                        const FilterExpression &filter,
-                                        const LikePattern &required) {
+RowList filterRowsBySearch(std::span<const quint32> order, std::span<const LogRow> rows,
+                           std::span<const StoredText> texts, const FilterExpression &filter,
+                           const LikePattern &required) {
   return passingRows(
       order, rows, texts, filter,
       [&](const LineRef &text, qsizetype textSize, Stretch stretch, const auto &test) {

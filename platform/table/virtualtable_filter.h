@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filterexpression.h"
+#include "rowlist.h"
 #include "virtualtable_fields.h"
 
 #include <span>
@@ -10,19 +11,15 @@
 // directly on the texts. The filter must be prepared for the texts' byte slots. Where every
 // passing row must hold some piece of text (FilterExpression::requiredPatterns) and few
 // rows do, whole texts are searched for the piece and only the rows it stands in are tested.
-std::vector<quint32> filterRows(std::span<const quint32> order, std::span<const LogRow> rows,
-                                std::span<const StoredText> texts, const FilterExpression &filter);
+RowList filterRows(std::span<const quint32> order, std::span<const LogRow> rows,
+                   std::span<const StoredText> texts, const FilterExpression &filter);
 
 // The same by searching the texts for the piece of `required`, one of the filter's
 // requiredPatterns(), and testing only the rows it stands in.
-std::vector<quint32> filterRowsBySearch(std::span<const quint32> order,
-                                        std::span<const LogRow> rows,
-                                        std::span<const StoredText> texts,
-                                        const FilterExpression &filter,
-                                        const LikePattern &required);
+RowList filterRowsBySearch(std::span<const quint32> order, std::span<const LogRow> rows,
+                           std::span<const StoredText> texts, const FilterExpression &filter,
+                           const LikePattern &required);
 
 // The same by testing every row: the answer filterRows must always give.
-std::vector<quint32> filterRowsOneByOne(std::span<const quint32> order,
-                                        std::span<const LogRow> rows,
-                                        std::span<const StoredText> texts,
-                                        const FilterExpression &filter);
+RowList filterRowsOneByOne(std::span<const quint32> order, std::span<const LogRow> rows,
+                           std::span<const StoredText> texts, const FilterExpression &filter);

@@ -131,7 +131,7 @@ int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<quint32> order(rows.size());
   std::iota(order.begin(), order.end(), 0);
   const std::array<StoredText, 2> texts{narrowText, wideText};
-  const std::vector<quint32> everyRow = filterRowsOneByOne(order, rows, texts, *expression);
+  const RowList everyRow = filterRowsOneByOne(order, rows, texts, *expression);
   for (const LikePattern *required : expression->requiredPatterns())
     if (filterRowsBySearch(order, rows, texts, *expression, *required) != everyRow)
       fuzz::fail("searching the texts filters otherwise than testing every row", boxText);

@@ -64,12 +64,35 @@ QString wordsFilter(const QStringList &words) {
 }
 
 // The lines (by number) of the rows given, in append order, for the rows of one text.
-QList<int> linesOf(std::vector<quint32> found, const Rows &table, quint32 text, int lines) {
+QList<int> linesOf(RowList found, const Rows &table, quint32 text, int lines) {
   std::sort(found.begin(), found.end());
   QList<int> out;
   for (quint32 row : found)
     if (table.rows[row].text == text)
       out << int(row) % lines;
+  return out;
+}
+
+// `texts` 8-bit texts of `perText` rows each, dated with many ties and against the append
+// order; row r (counted over all texts) holds "login" in its key when r % every == 0.
+Rows manyRows(int texts, int perText, int every) {
+  Rows out;
+  for (int t = 0; t < texts; ++t) {
+    auto text = std::make_shared<LogText>();
+    text->byteMap = greekByteMap();
+    for (int i = 0; i < perText; ++i) {
+      const qsizetype r = qsizetype(out.rows.size());
+      out.rows.push_back(LogRow{(r * 37) % 101, quint32(t), quint32(text->bytes.size())});
+      text->bytes += r % every == 0 ? "t|u|login|v\r\n" : "t|u|k|v\r\n";
+    }
+    StoredText stored;
+    stored.sepByte = separatorByte(*text);
+    stored.byteSlot = 0;
+    stored.size = text->size();
+    stored.text = std::move(text);
+    out.texts.push_back(std::move(stored));
+  }
+  out.order = dateOrder(out.rows);
   return out;
 }
 
@@ -82,6 +105,8 @@ class TestFilterRows : public QObject {
 private slots:
   void searchFindsWhatTestingEveryRowFinds_data();
   void searchFindsWhatTestingEveryRowFinds();
+  void manyRowsComeOutInDateOrder_data();
+  void manyRowsComeOutInDateOrder();
 };
 
 void TestFilterRows::searchFindsWhatTestingEveryRowFinds_data() {
@@ -139,8 +164,7 @@ void TestFilterRows::searchFindsWhatTestingEveryRowFinds() {
   const std::array<const char16_t *, 1> byteTables{textfold::byteTable(greekByteMap())};
   expression.prepareByteTables(byteTables);
 
-  const std::vector<quint32> everyRow =
-      filterRowsOneByOne(table.order, table.rows, table.texts, expression);
+  const RowList everyRow = filterRowsOneByOne(table.order, table.rows, table.texts, expression);
   for (quint32 text = 0; text < table.texts.size(); ++text)
     QCOMPARE(linesOf(everyRow, table, text, int(lines.size())), passing);
   QCOMPARE(filterRows(table.order, table.rows, table.texts, expression), everyRow);
@@ -151,6 +175,34 @@ void TestFilterRows::searchFindsWhatTestingEveryRowFinds() {
   for (const LikePattern *required : expression.requiredPatterns())
     QCOMPARE(filterRowsBySearch(table.order, table.rows, table.texts, expression, *required),
              everyRow);
+}
+
+// Enough rows for the work to be cut into many stretches and chunks, with texts of a row
+// count that makes stretches share words of the passing rows' bitmap: whether every row,
+// most or few rows pass, they come out as the date order holds them.
+void TestFilterRows::manyRowsComeOutInDateOrder_data() {
+  QTest::addColumn<int>("every");
+  QTest::newRow("every row") << 1;
+  QTest::newRow("every third row") << 3;
+  QTest::newRow("few rows") << 4099;
+}
+
+void TestFilterRows::manyRowsComeOutInDateOrder() {
+  QFETCH(int, every);
+  const Rows table = manyRows(3, 100003, every);
+  FilterExpression expression = FilterExpression::parse(wordsFilter({"%login%"}));
+  const std::array<const char16_t *, 1> byteTables{textfold::byteTable(greekByteMap())};
+  expression.prepareByteTables(byteTables);
+
+  RowList expected;
+  for (quint32 row : table.order)
+    if (row % quint32(every) == 0)
+      expected.push_back(row);
+  QCOMPARE(filterRows(table.order, table.rows, table.texts, expression), expected);
+  QCOMPARE(filterRowsOneByOne(table.order, table.rows, table.texts, expression), expected);
+  QCOMPARE(filterRowsBySearch(table.order, table.rows, table.texts, expression,
+                              *expression.requiredPatterns().front()),
+           expected);
 }
 
 BRELLIN_TEST_MAIN(TestFilterRows)
