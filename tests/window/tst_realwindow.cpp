@@ -84,6 +84,19 @@ QString placeText(const QWidget *window) {
 
 [[nodiscard]] bool pressKeys(const QString &keys) { return xdotool({QStringLiteral("key"), keys}); }
 
+[[nodiscard]] bool typeText(const QString &text) {
+  return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
+}
+
+// The point of `box` where a click puts the cursor at `position` (the leftmost such point).
+QPoint boundaryPoint(QLineEdit *box, int position) {
+  const int y = box->height() / 2;
+  for (int x = 0; x < box->width(); ++x)
+    if (box->cursorPositionAt(QPoint(x, y)) == position)
+      return QPoint(x, y);
+  return QPoint(-1, -1);
+}
+
 qint64 day(int year, int month, int dayOfMonth) {
   return datetime::encodeDate(year, month, dayOfMonth);
 }
@@ -370,6 +383,64 @@ private slots:
     QVERIFY(!m_window->pw->isVisible());
     QCOMPARE(refreshes.size(), 1);
     QCOMPARE(m_window->activationCount(), 1);
+  }
+
+  // However the start picker is entered, a typed date is the date meant: on screen, in the
+  // picker and, after closing, in "settings.ini".
+  void dateTypedAfterEntering_data() {
+    QTest::addColumn<QString>("entry"); // "backtab", or the cursor position a click makes
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("click at the day's start") << "0"
+                                              << "15/03/2024"
+                                              << "15/03/2024";
+    QTest::newRow("click at the day's start, digits only") << "0"
+                                                           << "15032024"
+                                                           << "15/03/2024";
+    QTest::newRow("click in the day") << "1"
+                                      << "16/04/2024"
+                                      << "16/04/2024";
+    QTest::newRow("click at the day's end") << "2"
+                                            << "17/05/2024"
+                                            << "17/05/2024";
+    QTest::newRow("click on the month") << "4"
+                                        << "05"
+                                        << "01/05/2024";
+    QTest::newRow("Shift+Tab from the end picker") << "backtab"
+                                                   << "15/03/2024"
+                                                   << "15/03/2024";
+  }
+  void dateTypedAfterEntering() {
+    QFETCH(QString, entry);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    startWindow(m_empty, false);
+    showWindow();
+    if (QTest::currentTestFailed())
+      return;
+    DatePicker *picker = m_window->date_from;
+    auto *box = picker->findChild<QLineEdit *>();
+    QCOMPARE(box->text(), QStringLiteral("01/01/2024"));
+    if (entry == QLatin1String("backtab")) {
+      QVERIFY(clickAt(m_window->date_to, QPoint(6, m_window->date_to->height() / 2)));
+      QTRY_COMPARE(QApplication::focusWidget(), m_window->date_to);
+      QVERIFY(pressKeys(QStringLiteral("shift+Tab")));
+    } else {
+      const QPoint at = boundaryPoint(box, entry.toInt());
+      QVERIFY(at.x() >= 0);
+      QVERIFY(clickAt(box, at));
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), picker);
+    QVERIFY(typeText(typed));
+    const qint64 meant = datetime::strToDate(expected, dayFirstSettings());
+    QTRY_COMPARE_WITH_TIMEOUT(picker->Date(), meant, windowWait);
+    QCOMPARE(box->text(), expected);
+
+    QVERIFY(pressKeys(QStringLiteral("alt+F4")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), windowWait);
+    const QString ini = m_dir.filePath(QStringLiteral("settings.ini"));
+    QCOMPARE(iniValue(ini, QStringLiteral("General"), QStringLiteral("date_from"), {}, 1),
+             expected);
   }
 
   // The window manager's close (Alt+F4 under openbox) saves the dates last chosen.
