@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -139,14 +140,18 @@ private:
   const qint64 storedFrom = day(2024, 1, 1);
   const qint64 storedTo = day(2024, 1, 31);
 
-  void startWindow(const QString &folder, bool autoSearch) {
+  // `stored` adds keys, or replaces the ones written here.
+  void startWindow(const QString &folder, bool autoSearch,
+                   const QList<std::pair<QString, QString>> &stored = {}) {
     const QString ini = m_dir.filePath(QStringLiteral("settings.ini"));
     QFile::remove(ini);
-    for (auto [key, value] : {std::pair{"Directory", folder},
-                              std::pair{"AutoSearch", QString::number(autoSearch ? 1 : 0)},
-                              std::pair{"date_from", QStringLiteral("01/01/2024")},
-                              std::pair{"date_to", QStringLiteral("31/01/2024")}})
-      iniValue(ini, QStringLiteral("General"), QString::fromLatin1(key), value, 0);
+    QList<std::pair<QString, QString>> keys{
+        {QStringLiteral("Directory"), folder},
+        {QStringLiteral("AutoSearch"), QString::number(autoSearch ? 1 : 0)},
+        {QStringLiteral("date_from"), QStringLiteral("01/01/2024")},
+        {QStringLiteral("date_to"), QStringLiteral("31/01/2024")}};
+    for (const auto &[key, value] : keys + stored)
+      iniValue(ini, QStringLiteral("General"), key, value, 0);
     Tacc_explorer_::setProgramFolder(m_dir.path());
     m_window = std::make_unique<Tacc_explorer_>();
     m_window->setFormatSettings(dayFirstSettings());
@@ -441,6 +446,58 @@ private slots:
     const QString ini = m_dir.filePath(QStringLiteral("settings.ini"));
     QCOMPARE(iniValue(ini, QStringLiteral("General"), QStringLiteral("date_from"), {}, 1),
              expected);
+  }
+
+  // Stored sizes that the screen cannot show come out within it: the window with its title
+  // bar inside the screen's work area, each pane inside the window, and the same saved.
+  void storedSizesFitTheScreen_data() {
+    QTest::addColumn<QString>("pos");
+    QTest::newRow("99999 square") << "1    0    09999999999";
+    QTest::newRow("9999 square") << "1    0    0 9999 99990";
+  }
+  void storedSizesFitTheScreen() {
+    QFETCH(QString, pos);
+    const QString largest = QString::number(std::numeric_limits<int>::max());
+    startWindow(m_empty, false,
+                {{QStringLiteral("pos"), pos},
+                 {QStringLiteral("splitter"), largest},
+                 {QStringLiteral("bsplitter"), largest},
+                 {QStringLiteral("csplitter"), largest}});
+    showWindow();
+    if (QTest::currentTestFailed())
+      return;
+    const QRect area = m_window->screen()->availableGeometry();
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(m_window->frameGeometry()) &&
+                                  m_window->frameGeometry() != m_window->geometry(),
+                              qPrintable(placeText(m_window.get())), windowWait);
+    QVERIFY(inPlace(m_window.get()));
+    // A pane that shows lies inside the window; one shut to nothing is put aside by Qt.
+    for (QWidget *pane : {m_window->leftpanel, m_window->Panel1, m_window->bottompanel}) {
+      const QRect shown(pane->mapTo(m_window.get(), QPoint(0, 0)), pane->size());
+      QVERIFY2(shown.isEmpty() || m_window->rect().contains(shown), qPrintable(pane->objectName()));
+    }
+
+    QVERIFY(pressKeys(QStringLiteral("alt+F4")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), windowWait);
+    const QString ini = m_dir.filePath(QStringLiteral("settings.ini"));
+    const auto saved = [&ini](const char *key) {
+      return iniValue(ini, QStringLiteral("General"), QString::fromLatin1(key), {}, 1);
+    };
+    const QString savedPos = saved("pos");
+    QCOMPARE(savedPos.size(), 22);
+    const QRect savedWindow(
+        savedPos.mid(1, 5).trimmed().toInt(), savedPos.mid(6, 5).trimmed().toInt(),
+        savedPos.mid(11, 5).trimmed().toInt(), savedPos.mid(16, 5).trimmed().toInt());
+    QVERIFY2(area.contains(savedWindow), qPrintable(savedPos));
+    for (auto [key, room] :
+         {std::pair{"splitter", savedWindow.width()}, std::pair{"bsplitter", savedWindow.height()},
+          std::pair{"csplitter", savedWindow.height()}}) {
+      bool number = false;
+      const int size = saved(key).toInt(&number);
+      QVERIFY2(number && size >= 0 && size <= room, key);
+    }
+    QCOMPARE(saved("splitter").toInt(), m_window->leftpanel->width());
+    QCOMPARE(saved("bsplitter").toInt(), m_window->bottompanel->height());
   }
 
   // The window manager's close (Alt+F4 under openbox) saves the dates last chosen.
