@@ -357,6 +357,7 @@ private slots:
     // Halfway through the files, look at what the X server shows.
     bool looked = false;
     bool exposed = false, panelShown = false;
+    QPoint placeDuringLoad;
     double panelShare = 0;
     int barPixels = 0;
     connect(m_window->ProgressBar, &QProgressBar::valueChanged, this, [&](int value) {
@@ -364,6 +365,7 @@ private slots:
         return;
       looked = true;
       exposed = m_window->windowHandle() && m_window->windowHandle()->isExposed();
+      placeDuringLoad = whereXHas(m_window.get());
       panelShown = m_window->pw->isVisible();
       const QImage screen = m_window->screen()->grabWindow(0).toImage();
       const QPoint offset = whereXHas(m_window.get()) - m_window->mapToGlobal(QPoint(0, 0));
@@ -383,6 +385,12 @@ private slots:
     QVERIFY(panelShown);
     QVERIFY2(panelShare > 0.9, qPrintable(QString::number(panelShare)));
     QVERIFY2(barPixels > 0, "the progress bar shows no progress on screen");
+
+    // The window showed the load where it stays, centred by its outer size.
+    QCOMPARE(whereXHas(m_window.get()), placeDuringLoad);
+    QCOMPARE(m_window->frameGeometry().topLeft(),
+             Tacc_explorer_::centredOnDesktop(m_window->screen()->geometry(),
+                                              m_window->frameGeometry().size()));
 
     QCOMPARE(m_window->count_files->text(), QString::number(files * 2000));
     QVERIFY(!m_window->pw->isVisible());
