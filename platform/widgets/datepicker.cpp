@@ -1,6 +1,7 @@
 #include "datepicker.h"
 
 #include "datetimetext.h"
+#include "narrowfont.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,9 +24,6 @@ qint64 fromQDate(const QDate &day) { return dayZero.daysTo(day) * datetime::msPe
 // A line edit keeps this much room either side of its text, and one pixel more for the
 // cursor; a text wider than the rest scrolls, hiding its beginning.
 constexpr int lineEditMargin = 2;
-// Narrower than this a font is no longer worth reading: the text scrolls instead.
-constexpr int narrowestStretch = 60;
-
 // The width of the widest day in `format`: every month, and two-digit days falling on
 // every day of the week, since names of months and days differ in width.
 int widestDayWidth(const QFontMetrics &metrics, const QLocale &locale, const QString &format) {
@@ -156,17 +154,12 @@ void DatePicker::resizeEvent(QResizeEvent *event) {
 }
 
 void DatePicker::fitTextToWidth() {
-  QFont fitted = parentWidget() ? parentWidget()->font() : QApplication::font(this);
+  const QFont font = parentWidget() ? parentWidget()->font() : QApplication::font(this);
   const int room = qMax(0, lineEdit()->contentsRect().width() - 2 * lineEditMargin - 1);
-  int stretch = 100;
-  for (;;) {
-    fitted.setStretch(stretch);
-    const int width = widestDayWidth(QFontMetrics(fitted), locale(), displayFormat());
-    if (width <= room || stretch == narrowestStretch)
-      break;
-    stretch = qBound(narrowestStretch, stretch * room / width, stretch - 1);
-  }
-  if (font() != fitted)
+  const QFont fitted = narrowedToFit(font, room, [this](const QFontMetrics &metrics) {
+    return widestDayWidth(metrics, locale(), displayFormat());
+  });
+  if (this->font() != fitted)
     setFont(fitted);
 }
 
