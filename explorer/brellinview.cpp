@@ -297,17 +297,6 @@ void Tacc_explorer_::centreOnDesktop() {
   QRect desktop;
   for (const QRect &monitor : screenSource().monitors())
     desktop = desktop.united(monitor);
-  if (desktop.isEmpty())
-    return;
-  const QPoint place = centredOnDesktop(desktop, outerGeometry(this).size());
-  if (!windowHandle() || !frameKnown(this)) {
-    move(place);
-    return;
-  }
-  // Once framed, the client area is placed inside the frame's margins: until the window
-  // system reports back, Qt may still hold the frame where it was asked to be before the
-  // window manager framed the window, and a move of the frame to that place would then be
-  // skipped as no move at all.
-  const QMargins frame = windowHandle()->frameMargins();
-  setGeometry(QRect(place + QPoint(frame.left(), frame.top()), size()));
+  if (!desktop.isEmpty())
+    move(centredOnDesktop(desktop, outerGeometry(this).size()));
 }

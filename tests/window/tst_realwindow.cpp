@@ -10,6 +10,7 @@
 #include "memofinddialog.h"
 #include "testsupport.h"
 #include "waitpanel.h"
+#include "windowframe.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -388,9 +389,9 @@ private slots:
 
     // The window showed the load where it stays, centred by its outer size.
     QCOMPARE(whereXHas(m_window.get()), placeDuringLoad);
-    QCOMPARE(m_window->frameGeometry().topLeft(),
-             Tacc_explorer_::centredOnDesktop(m_window->screen()->geometry(),
-                                              m_window->frameGeometry().size()));
+    const QRect outer = outerGeometry(m_window.get());
+    QCOMPARE(outer.topLeft(),
+             Tacc_explorer_::centredOnDesktop(m_window->screen()->geometry(), outer.size()));
 
     QCOMPARE(m_window->count_files->text(), QString::number(files * 2000));
     QVERIFY(!m_window->pw->isVisible());
