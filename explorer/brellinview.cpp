@@ -241,6 +241,12 @@ void Tacc_explorer_::paintOnScreen() {
     ExposureWatch watch(handle, [&loop] { loop.quit(); });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
   }
+  // The events that exposed the window may also have told its frame and queued the centring
+  // by the outer size behind them. It runs now, before a long first activation holds up the
+  // event loop: the window appears where it stays instead of moving once the load is done.
+  for (QObject *child : children())
+    if (dynamic_cast<CentreWhenFramed *>(child))
+      QCoreApplication::sendPostedEvents(child, QEvent::MetaCall);
   repaint();
 }
 

@@ -12,6 +12,7 @@
 #include "drivecombobox.h"
 #include "loggridview.h"
 #include "memofinddialog.h"
+#include "narrowfont.h"
 #include "snapsplitter.h"
 #include "virtualtable.h"
 #include "waitpanel.h"
@@ -211,6 +212,9 @@ void Tacc_explorer_::buildTopBar() {
   comb->setCurrentIndex(-1);
   comb->setMaxVisibleItems(presetTexts.size());
   place(comb, 294, 4, 137, 21);
+  // Like the pickers, the box keeps its design width and narrows its font to show every
+  // preset whole.
+  fitItemsToWidth(comb);
 
   search_text = named(new QLineEdit(Panel2), QStringLiteral("search_text"));
   search_text->setPlaceholderText(QStringLiteral("Filter"));

@@ -71,8 +71,9 @@ class WaitPanel;
 // 1 minimised, 2 maximised). 22 characters while every number fits its five.
 QString coordinatesVARencode(QWidget *window);
 // Applies a window position string to `eis`, or centres the default size on the screen
-// when the text is blank. A field that is no number throws ConversionError; the fields
-// before it stay applied. A window stored maximised is maximised later by
+// when the text is blank. A stored width or height larger than the work area of the
+// monitor under the window's corner is cut to it. A field that is no number throws
+// ConversionError; the fields before it stay applied. A window stored maximised is maximised later by
 // maximizeWhenShown, outside a remote session; in a remote session a window whose corner
 // lies on no monitor is moved to the first monitor's corner.
 void coordinatesVARdecode(QWidget *eis, const QString &text, int defaultWidth, int defaultHeight);

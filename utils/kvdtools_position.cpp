@@ -109,6 +109,13 @@ bool OuterSizeKeeper::eventFilter(QObject *watched, QEvent *event) {
   return QObject::eventFilter(watched, event);
 }
 
+// A stored size no larger than the work area of the monitor under the window's corner: a
+// window larger than its screen hides its title bar, and a huge one costs memory for pixels
+// nobody sees, and would be stored again at closing.
+QSize workAreaUnder(const QWidget *w) { return workAreaAt(outerGeometry(w).topLeft()).size(); }
+
+int within(int stored, int room) { return room > 0 ? qMin(stored, room) : stored; }
+
 int stateDigit(Qt::WindowStates state) {
   if (state & Qt::WindowMinimized)
     return 1;
@@ -188,8 +195,8 @@ void coordinatesVARdecode(QWidget *eis, const QString &text, int defaultWidth, i
     // ones in place.
     setOuterLeft(eis, strToInt(text.mid(1, 5)));
     setOuterTop(eis, strToInt(text.mid(6, 5)));
-    setOuterWidth(eis, strToInt(text.mid(11, 5)));
-    setOuterHeight(eis, strToInt(text.mid(16, 5)));
+    setOuterWidth(eis, within(strToInt(text.mid(11, 5)), workAreaUnder(eis).width()));
+    setOuterHeight(eis, within(strToInt(text.mid(16, 5)), workAreaUnder(eis).height()));
     if (!isRemoteSession() && text.size() >= 22 && text[21] == u'2')
       maximizeWhenShown(eis);
   }

@@ -19,6 +19,13 @@ public:
       bounds << screen->geometry();
     return bounds;
   }
+
+  QList<QRect> workAreas() const override {
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+      areas << screen->availableGeometry();
+    return areas;
+  }
 };
 
 const QtScreens realScreens;
@@ -29,3 +36,12 @@ const ScreenSource *installed = nullptr;
 const ScreenSource &screenSource() { return installed ? *installed : realScreens; }
 
 void setScreenSource(const ScreenSource *source) { installed = source; }
+
+QRect workAreaAt(const QPoint &point) {
+  const QList<QRect> monitors = screenSource().monitors();
+  const QList<QRect> areas = screenSource().workAreas();
+  for (qsizetype i = 0; i < monitors.size() && i < areas.size(); ++i)
+    if (monitors.at(i).contains(point))
+      return areas.at(i);
+  return areas.isEmpty() ? QRect() : areas.first();
+}

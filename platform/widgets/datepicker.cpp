@@ -1,11 +1,13 @@
 #include "datepicker.h"
 
 #include "datetimetext.h"
+#include "narrowfont.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 
 #include <utility>
 
@@ -22,9 +24,6 @@ qint64 fromQDate(const QDate &day) { return dayZero.daysTo(day) * datetime::msPe
 // A line edit keeps this much room either side of its text, and one pixel more for the
 // cursor; a text wider than the rest scrolls, hiding its beginning.
 constexpr int lineEditMargin = 2;
-// Narrower than this a font is no longer worth reading: the text scrolls instead.
-constexpr int narrowestStretch = 60;
-
 // The width of the widest day in `format`: every month, and two-digit days falling on
 // every day of the week, since names of months and days differ in width.
 int widestDayWidth(const QFontMetrics &metrics, const QLocale &locale, const QString &format) {
@@ -48,6 +47,7 @@ DatePicker::DatePicker(QWidget *parent) : QDateEdit(parent) {
   m_dateTime = appclock::now();
   showDay();
   connect(this, &QDateEdit::dateChanged, this, &DatePicker::takeDayFromBox);
+  lineEdit()->installEventFilter(this);
 }
 
 void DatePicker::setFormatSettings(const FormatSettings &settings) {
@@ -71,6 +71,33 @@ bool DatePicker::event(QEvent *event) {
     }
   }
   return QDateEdit::event(event);
+}
+
+// Entered backwards, the base selects the last part, so a date typed from its start would
+// land in the year: it is entered as forwards, at the first part.
+void DatePicker::focusInEvent(QFocusEvent *event) {
+  if (event->reason() == Qt::BacktabFocusReason) {
+    QFocusEvent forwards(event->type(), Qt::TabFocusReason);
+    QDateEdit::focusInEvent(&forwards);
+    return;
+  }
+  QDateEdit::focusInEvent(event);
+}
+
+// A click leaves only a cursor in the box, and digits typed at a bare cursor are inserted
+// into the part rather than replacing it: the click selects the part under the mouse, as
+// Tab and the arrows select theirs. A drag that selected text is left as it is.
+bool DatePicker::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    lineEdit()->event(event); // the box places its cursor first
+    if (!lineEdit()->hasSelectedText()) {
+      m_movedOnTo = -1;
+      selectPart(partAt(lineEdit()->cursorPosition()));
+    }
+    return true;
+  }
+  return QDateEdit::eventFilter(watched, event);
 }
 
 void DatePicker::keyPressEvent(QKeyEvent *event) {
@@ -104,23 +131,35 @@ void DatePicker::selectPart(int index) {
   setSelectedSection(sectionAt(index));
 }
 
+// The part (a run of digits or letters in the box) that a cursor position touches: a cursor
+// at the end of a part belongs to it, one at the start of the next to that one.
+int DatePicker::partAt(int cursorPosition) const {
+  const QString shown = lineEdit()->text();
+  int part = -1;
+  for (int i = 0; i < shown.size(); ++i) {
+    const bool inPart = shown.at(i).isLetterOrNumber();
+    if (inPart && (i == 0 || !shown.at(i - 1).isLetterOrNumber()))
+      ++part; // a part starts at i
+    if (!inPart && i >= cursorPosition)
+      break; // the cursor is at or before the end of the part counted last
+    if (inPart && i >= cursorPosition)
+      break; // the cursor is at the start of, or inside, this part
+  }
+  return qBound(0, part, sectionCount() - 1);
+}
+
 void DatePicker::resizeEvent(QResizeEvent *event) {
   QDateEdit::resizeEvent(event); // places the edit field
   fitTextToWidth();
 }
 
 void DatePicker::fitTextToWidth() {
-  QFont fitted = parentWidget() ? parentWidget()->font() : QApplication::font(this);
+  const QFont font = parentWidget() ? parentWidget()->font() : QApplication::font(this);
   const int room = qMax(0, lineEdit()->contentsRect().width() - 2 * lineEditMargin - 1);
-  int stretch = 100;
-  for (;;) {
-    fitted.setStretch(stretch);
-    const int width = widestDayWidth(QFontMetrics(fitted), locale(), displayFormat());
-    if (width <= room || stretch == narrowestStretch)
-      break;
-    stretch = qBound(narrowestStretch, stretch * room / width, stretch - 1);
-  }
-  if (font() != fitted)
+  const QFont fitted = narrowedToFit(font, room, [this](const QFontMetrics &metrics) {
+    return widestDayWidth(metrics, locale(), displayFormat());
+  });
+  if (this->font() != fitted)
     setFont(fitted);
 }
 

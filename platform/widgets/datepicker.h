@@ -10,11 +10,13 @@
 // see datetimetext.h); the box and the calendar change only the day, so a time of day set
 // through setDateTime() survives the user's picking.
 //
-// It is one stop in the window's tab order: Tab and Shift+Tab leave it at once. Inside it,
+// It is one stop in the window's tab order: Tab and Shift+Tab leave it at once. Entered by
+// either, it selects its first part; a click selects the part under the mouse. Inside it,
 // Left and Right select the part before or after (day, month, year), as does the date
 // separator typed; Up and Down step the part, and digits replace it. A part typed to its
 // end hands on to the next by itself, so the separator or Right typed just after that is
-// taken as that same move, not as one more: "15/03/2024" and "15032024" give the same day.
+// taken as that same move, not as one more: "15/03/2024" and "15032024" give the same day
+// however the picker was entered.
 // It keeps the width it is given: its font is its parent's, narrowed where needed (the same
 // height, less wide) so that the widest day of the display format shows whole in the box.
 class DatePicker : public QDateEdit {
@@ -33,12 +35,15 @@ public:
 
 protected:
   bool event(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void focusInEvent(QFocusEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
 private:
   bool isSeparator(const QString &typed) const;
   void selectPart(int index);
+  int partAt(int cursorPosition) const;
   void fitTextToWidth();
   void showDay();
   void takeDayFromBox(const QDate &day);

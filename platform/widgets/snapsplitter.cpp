@@ -84,7 +84,7 @@ void SnapSplitter::setPaneSize(int pixels) {
   QWidget *pane = sizedPane();
   if (!pane || count() < 2)
     return;
-  pixels = qMax(0, pixels);
+  pixels = qBound(0, pixels, room());
   if (pane->isHidden()) {
     m_hiddenPaneSize = pixels;
     if (orientation() == Qt::Horizontal)
@@ -101,6 +101,16 @@ void SnapSplitter::setPaneSize(int pixels) {
   all[m_sizedPane] = pixels;
   all[1 - m_sizedPane] = qMax(0, total - pixels);
   setSizes(all);
+}
+
+// The most the sized pane can take: the splitter's extent less its bar once laid out,
+// before that the largest a widget can be. A larger size would not show, and Qt's sums of
+// sizes near the int limit overflow.
+int SnapSplitter::room() const {
+  const QList<int> all = sizes();
+  if (all.size() < 2 || all.at(0) + qint64(all.at(1)) == 0)
+    return QWIDGETSIZE_MAX;
+  return qMax(0, extentOf(this) - (handle(1)->isHidden() ? 0 : handleWidth()));
 }
 
 // A sized pane that is hidden keeps its extent and takes it again when shown.

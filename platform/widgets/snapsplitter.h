@@ -33,6 +33,7 @@ protected:
 private:
   QWidget *sizedPane() const;
   int extentOf(const QWidget *widget) const;
+  int room() const;
   void snapShut();
 
   int m_sizedPane = 0;

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -89,6 +91,36 @@ private slots:
     m_window->Splitter1->setPaneSize(170 + 80);
     QTRY_COMPARE(m_window->Panel2->width(), 611 - 80);
     QCOMPARE(m_window->Label1->x(), 89 - 80);
+  }
+
+  // At its design width the closed preset box shows every preset whole: drawn in a box
+  // wide enough for anything, in the same font, no text lies past the narrow box's field.
+  void presetsShowWhole() {
+    startWindow();
+    QComboBox *box = m_window->comb;
+    QCOMPARE(box->size(), QSize(137, 21));
+    QCOMPARE(QFontInfo(box->font()).pixelSize(), 11);
+    QWidget other;
+    auto *wide = new QComboBox(&other);
+    wide->setFont(box->font());
+    for (int i = 0; i < box->count(); ++i)
+      wide->addItem(box->itemText(i));
+    wide->setGeometry(0, 0, 400, box->height());
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, box);
+    // A strip of the wide box's field just past where the narrow box's ends.
+    const QRect beyond(field.right() + 1, field.top(), 60, field.height());
+    wide->setCurrentIndex(-1);
+    const QImage blank = wide->grab(beyond).toImage();
+    for (int i = 0; i < box->count(); ++i) {
+      wide->setCurrentIndex(i);
+      QVERIFY2(wide->grab(beyond).toImage() == blank, qPrintable(box->itemText(i)));
+    }
   }
 };
 

@@ -16,14 +16,18 @@ namespace {
 
 class FixedScreens : public ScreenSource {
 public:
-  FixedScreens(QSize primary, QList<QRect> monitors)
-      : m_primary(primary), m_monitors(std::move(monitors)) {}
+  FixedScreens(QSize primary, QList<QRect> monitors, QList<QRect> workAreas = {})
+      : m_primary(primary), m_monitors(std::move(monitors)), m_workAreas(std::move(workAreas)) {}
   QSize primarySize() const override { return m_primary; }
   QList<QRect> monitors() const override { return m_monitors; }
+  QList<QRect> workAreas() const override {
+    return m_workAreas.isEmpty() ? m_monitors : m_workAreas;
+  }
 
 private:
   QSize m_primary;
   QList<QRect> m_monitors;
+  QList<QRect> m_workAreas;
 };
 
 const char *const remoteVariables[] = {"SSH_CONNECTION", "SSH_CLIENT", "XRDP_SESSION"};
@@ -65,10 +69,10 @@ class WindowPositionTest : public QObject {
   QHash<QByteArray, QByteArray> savedEnvironment;
   std::unique_ptr<FixedScreens> screens;
 
-  void useScreens(QSize primary, QList<QRect> monitors = {}) {
+  void useScreens(QSize primary, QList<QRect> monitors = {}, QList<QRect> workAreas = {}) {
     if (monitors.isEmpty())
       monitors << QRect(QPoint(0, 0), primary);
-    screens = std::make_unique<FixedScreens>(primary, monitors);
+    screens = std::make_unique<FixedScreens>(primary, monitors, workAreas);
     setScreenSource(screens.get());
   }
 
@@ -253,6 +257,30 @@ private slots:
     QCOMPARE(window->frameGeometry(), expected);
   }
 
+  // A stored size that the screen cannot show is cut to the work area of the monitor under
+  // the window's corner (the first monitor's when none holds it); the place is kept.
+  // Monitors: 0,0 1280x1024 with a 40-pixel panel at its bottom, then 1280,0 1024x768.
+  void decodeFitsTheWorkArea_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("fits") << example << QRect(100, 50, 800, 600);
+    QTest::newRow("99999 square") << "1    0    09999999999" << QRect(0, 0, 1280, 984);
+    QTest::newRow("9999 square") << "1    0    0 9999 9999" << QRect(0, 0, 1280, 984);
+    QTest::newRow("exactly the work area") << "1    0    0 1280  984" << QRect(0, 0, 1280, 984);
+    QTest::newRow("too wide only") << "1   10   20 5000  6002" << QRect(10, 20, 1280, 600);
+    QTest::newRow("on the second monitor") << "1 1300   10 9999 9999" << QRect(1300, 10, 1024, 768);
+    QTest::newRow("on no monitor") << "1 -500 -500 9999 9999" << QRect(-500, -500, 1280, 984);
+  }
+  void decodeFitsTheWorkArea() {
+    QFETCH(QString, text);
+    QFETCH(QRect, expected);
+    useScreens(QSize(1280, 1024), {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 768)},
+               {QRect(0, 0, 1280, 984), QRect(1280, 0, 1024, 768)});
+    auto window = makeWindow();
+    coordinatesVARdecode(window.get(), text, 800, 600);
+    QCOMPARE(window->frameGeometry(), expected);
+  }
+
   // The main window is decoded while it is being created, before it has a platform window
   // that could tell its frame: the outer sizes must still come out as outer sizes.
   void decodeBeforeWindowExists_data() {
@@ -260,6 +288,7 @@ private slots:
     QTest::addColumn<QRect>("expected");
     QTest::newRow("blank") << "" << QRect(240, 212, 804, 600);
     QTest::newRow("example") << example << QRect(100, 50, 800, 600);
+    QTest::newRow("larger than the screen") << "1    0    09999999999" << QRect(0, 0, 1280, 1024);
   }
   void decodeBeforeWindowExists() {
     QFETCH(QString, text);

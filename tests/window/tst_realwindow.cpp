@@ -10,6 +10,7 @@
 #include "memofinddialog.h"
 #include "testsupport.h"
 #include "waitpanel.h"
+#include "windowframe.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -84,6 +86,19 @@ QString placeText(const QWidget *window) {
 
 [[nodiscard]] bool pressKeys(const QString &keys) { return xdotool({QStringLiteral("key"), keys}); }
 
+[[nodiscard]] bool typeText(const QString &text) {
+  return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
+}
+
+// The point of `box` where a click puts the cursor at `position` (the leftmost such point).
+QPoint boundaryPoint(QLineEdit *box, int position) {
+  const int y = box->height() / 2;
+  for (int x = 0; x < box->width(); ++x)
+    if (box->cursorPositionAt(QPoint(x, y)) == position)
+      return QPoint(x, y);
+  return QPoint(-1, -1);
+}
+
 qint64 day(int year, int month, int dayOfMonth) {
   return datetime::encodeDate(year, month, dayOfMonth);
 }
@@ -126,14 +141,18 @@ private:
   const qint64 storedFrom = day(2024, 1, 1);
   const qint64 storedTo = day(2024, 1, 31);
 
-  void startWindow(const QString &folder, bool autoSearch) {
+  // `stored` adds keys, or replaces the ones written here.
+  void startWindow(const QString &folder, bool autoSearch,
+                   const QList<std::pair<QString, QString>> &stored = {}) {
     const QString ini = m_dir.filePath(QStringLiteral("settings.ini"));
     QFile::remove(ini);
-    for (auto [key, value] : {std::pair{"Directory", folder},
-                              std::pair{"AutoSearch", QString::number(autoSearch ? 1 : 0)},
-                              std::pair{"date_from", QStringLiteral("01/01/2024")},
-                              std::pair{"date_to", QStringLiteral("31/01/2024")}})
-      iniValue(ini, QStringLiteral("General"), QString::fromLatin1(key), value, 0);
+    QList<std::pair<QString, QString>> keys{
+        {QStringLiteral("Directory"), folder},
+        {QStringLiteral("AutoSearch"), QString::number(autoSearch ? 1 : 0)},
+        {QStringLiteral("date_from"), QStringLiteral("01/01/2024")},
+        {QStringLiteral("date_to"), QStringLiteral("31/01/2024")}};
+    for (const auto &[key, value] : keys + stored)
+      iniValue(ini, QStringLiteral("General"), key, value, 0);
     Tacc_explorer_::setProgramFolder(m_dir.path());
     m_window = std::make_unique<Tacc_explorer_>();
     m_window->setFormatSettings(dayFirstSettings());
@@ -339,6 +358,7 @@ private slots:
     // Halfway through the files, look at what the X server shows.
     bool looked = false;
     bool exposed = false, panelShown = false;
+    QPoint placeDuringLoad;
     double panelShare = 0;
     int barPixels = 0;
     connect(m_window->ProgressBar, &QProgressBar::valueChanged, this, [&](int value) {
@@ -346,6 +366,7 @@ private slots:
         return;
       looked = true;
       exposed = m_window->windowHandle() && m_window->windowHandle()->isExposed();
+      placeDuringLoad = whereXHas(m_window.get());
       panelShown = m_window->pw->isVisible();
       const QImage screen = m_window->screen()->grabWindow(0).toImage();
       const QPoint offset = whereXHas(m_window.get()) - m_window->mapToGlobal(QPoint(0, 0));
@@ -366,10 +387,130 @@ private slots:
     QVERIFY2(panelShare > 0.9, qPrintable(QString::number(panelShare)));
     QVERIFY2(barPixels > 0, "the progress bar shows no progress on screen");
 
+    // The window showed the load where it stays, centred by its outer size.
+    QCOMPARE(whereXHas(m_window.get()), placeDuringLoad);
+    const QRect outer = outerGeometry(m_window.get());
+    QCOMPARE(outer.topLeft(),
+             Tacc_explorer_::centredOnDesktop(m_window->screen()->geometry(), outer.size()));
+
     QCOMPARE(m_window->count_files->text(), QString::number(files * 2000));
     QVERIFY(!m_window->pw->isVisible());
     QCOMPARE(refreshes.size(), 1);
     QCOMPARE(m_window->activationCount(), 1);
+  }
+
+  // However the start picker is entered, a typed date is the date meant: on screen, in the
+  // picker and, after closing, in "settings.ini".
+  void dateTypedAfterEntering_data() {
+    QTest::addColumn<QString>("entry"); // "backtab", or the cursor position a click makes
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("click at the day's start") << "0"
+                                              << "15/03/2024"
+                                              << "15/03/2024";
+    QTest::newRow("click at the day's start, digits only") << "0"
+                                                           << "15032024"
+                                                           << "15/03/2024";
+    QTest::newRow("click in the day") << "1"
+                                      << "16/04/2024"
+                                      << "16/04/2024";
+    QTest::newRow("click at the day's end") << "2"
+                                            << "17/05/2024"
+                                            << "17/05/2024";
+    QTest::newRow("click on the month") << "4"
+                                        << "05"
+                                        << "01/05/2024";
+    QTest::newRow("Shift+Tab from the end picker") << "backtab"
+                                                   << "15/03/2024"
+                                                   << "15/03/2024";
+  }
+  void dateTypedAfterEntering() {
+    QFETCH(QString, entry);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    startWindow(m_empty, false);
+    showWindow();
+    if (QTest::currentTestFailed())
+      return;
+    DatePicker *picker = m_window->date_from;
+    auto *box = picker->findChild<QLineEdit *>();
+    QCOMPARE(box->text(), QStringLiteral("01/01/2024"));
+    if (entry == QLatin1String("backtab")) {
+      QVERIFY(clickAt(m_window->date_to, QPoint(6, m_window->date_to->height() / 2)));
+      QTRY_COMPARE(QApplication::focusWidget(), m_window->date_to);
+      QVERIFY(pressKeys(QStringLiteral("shift+Tab")));
+    } else {
+      const QPoint at = boundaryPoint(box, entry.toInt());
+      QVERIFY(at.x() >= 0);
+      QVERIFY(clickAt(box, at));
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), picker);
+    QVERIFY(typeText(typed));
+    const qint64 meant = datetime::strToDate(expected, dayFirstSettings());
+    QTRY_COMPARE_WITH_TIMEOUT(picker->Date(), meant, windowWait);
+    QCOMPARE(box->text(), expected);
+
+    QVERIFY(pressKeys(QStringLiteral("alt+F4")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), windowWait);
+    const QString ini = m_dir.filePath(QStringLiteral("settings.ini"));
+    QCOMPARE(iniValue(ini, QStringLiteral("General"), QStringLiteral("date_from"), {}, 1),
+             expected);
+  }
+
+  // Stored sizes that the screen cannot show come out within it: the window with its title
+  // bar inside the screen's work area, each pane inside the window, and the same saved.
+  void storedSizesFitTheScreen_data() {
+    QTest::addColumn<QString>("pos");
+    QTest::newRow("99999 square") << "1    0    09999999999";
+    QTest::newRow("9999 square") << "1    0    0 9999 99990";
+  }
+  void storedSizesFitTheScreen() {
+    QFETCH(QString, pos);
+    const QString largest = QString::number(std::numeric_limits<int>::max());
+    startWindow(m_empty, false,
+                {{QStringLiteral("pos"), pos},
+                 {QStringLiteral("splitter"), largest},
+                 {QStringLiteral("bsplitter"), largest},
+                 {QStringLiteral("csplitter"), largest}});
+    showWindow();
+    if (QTest::currentTestFailed())
+      return;
+    // Where X shows the client area, and the outer size: the frame's own place is left to
+    // the window manager.
+    const QRect area = m_window->screen()->availableGeometry();
+    const QRect client(whereXHas(m_window.get()), m_window->size());
+    QVERIFY2(area.contains(client), qPrintable(placeText(m_window.get())));
+    QVERIFY2(m_window->frameGeometry().width() <= area.width() &&
+                 m_window->frameGeometry().height() <= area.height(),
+             qPrintable(placeText(m_window.get())));
+    // A pane that shows lies inside the window; one shut to nothing is put aside by Qt.
+    for (QWidget *pane : {m_window->leftpanel, m_window->Panel1, m_window->bottompanel}) {
+      const QRect shown(pane->mapTo(m_window.get(), QPoint(0, 0)), pane->size());
+      QVERIFY2(shown.isEmpty() || m_window->rect().contains(shown), qPrintable(pane->objectName()));
+    }
+
+    m_window->close(); // saves, as any closing does
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), windowWait);
+    const QString ini = m_dir.filePath(QStringLiteral("settings.ini"));
+    const auto saved = [&ini](const char *key) {
+      return iniValue(ini, QStringLiteral("General"), QString::fromLatin1(key), {}, 1);
+    };
+    const QString savedPos = saved("pos");
+    QCOMPARE(savedPos.size(), 22);
+    const QRect savedWindow(
+        savedPos.mid(1, 5).trimmed().toInt(), savedPos.mid(6, 5).trimmed().toInt(),
+        savedPos.mid(11, 5).trimmed().toInt(), savedPos.mid(16, 5).trimmed().toInt());
+    QVERIFY2(savedWindow.width() <= area.width() && savedWindow.height() <= area.height(),
+             qPrintable(savedPos));
+    for (auto [key, room] :
+         {std::pair{"splitter", savedWindow.width()}, std::pair{"bsplitter", savedWindow.height()},
+          std::pair{"csplitter", savedWindow.height()}}) {
+      bool number = false;
+      const int size = saved(key).toInt(&number);
+      QVERIFY2(number && size >= 0 && size <= room, key);
+    }
+    QCOMPARE(saved("splitter").toInt(), m_window->leftpanel->width());
+    QCOMPARE(saved("bsplitter").toInt(), m_window->bottompanel->height());
   }
 
   // The window manager's close (Alt+F4 under openbox) saves the dates last chosen.

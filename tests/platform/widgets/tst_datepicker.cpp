@@ -116,6 +116,60 @@ private slots:
     QCOMPARE(form.picker->DateTime(), expected + 3'600'000);
   }
 
+  // However the picker is entered, a whole date typed from the day is that date, and a
+  // click makes the digits typed next edit the part under the mouse.
+  void typedAfterEntering_data() {
+    QTest::addColumn<QString>("entry"); // "tab", "backtab", or "click" and a place
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<qint64>("expected");
+    const qint64 march15 = datetime::encodeDate(2024, 3, 15);
+    QTest::newRow("Shift+Tab, with separators") << "backtab"
+                                                << "15/03/2024" << march15;
+    QTest::newRow("Shift+Tab, every digit") << "backtab"
+                                            << "15032024" << march15;
+    QTest::newRow("click at the day's start") << "click 0"
+                                              << "15/03/2024" << march15;
+    QTest::newRow("click at the day's start, every digit") << "click 0"
+                                                           << "15032024" << march15;
+    QTest::newRow("click in the day") << "click 1"
+                                      << "16/04/2024" << datetime::encodeDate(2024, 4, 16);
+    QTest::newRow("click at the day's end") << "click 2"
+                                            << "17/05/2024" << datetime::encodeDate(2024, 5, 17);
+    QTest::newRow("click at the month's start") << "click 3"
+                                                << "05" << datetime::encodeDate(2026, 5, 15);
+    QTest::newRow("click in the year, then on") << "click 8"
+                                                << "2025<^" << datetime::encodeDate(2025, 7, 15);
+    QTest::newRow("click at the end") << "click 10"
+                                      << "2023" << datetime::encodeDate(2023, 6, 15);
+  }
+  void typedAfterEntering() {
+    QFETCH(QString, entry);
+    QFETCH(QString, keys);
+    QFETCH(qint64, expected);
+    PickerForm form;
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+    if (entry == QLatin1String("backtab")) {
+      form.after->setFocus();
+      QTest::keyClick(form.after, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else {
+      // A click on the character boundary `position` of "15/06/2026".
+      form.before->setFocus();
+      auto *box = form.picker->findChild<QLineEdit *>();
+      const int position = entry.section(QLatin1Char(' '), 1).toInt();
+      QPoint at = box->rect().center();
+      for (int x = 0; x < box->width(); ++x)
+        if (box->cursorPositionAt(QPoint(x, at.y())) == position) {
+          at.setX(x);
+          break;
+        }
+      QCOMPARE(box->cursorPositionAt(at), position);
+      QTest::mouseClick(box, Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(QApplication::focusWidget(), form.picker);
+    sendKeys(form.picker, keys);
+    QCOMPARE(form.picker->DateTime(), expected + 3'600'000);
+  }
+
   // The Right or separator taken as the move a typed part made by itself is only the one
   // that follows it: after the focus has been away, Right moves on again.
   void typedMoveForgottenWhenFocusLeaves() {
