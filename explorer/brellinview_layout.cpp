@@ -185,8 +185,7 @@ void Tacc_explorer_::buildLeftPanel() {
   DirectoryListBoxEx1 =
       named(new DirectoryListBox(leftpanel), QStringLiteral("DirectoryListBoxEx1"));
   DirectoryListBoxEx1->setMinimumSize(0, 0);
-  // Like the folder list box of the platform the program was made for, it starts in the
-  // process's current folder.
+  // The folder list starts in the process's current folder, until the settings choose one.
   if (QFileInfo(QDir::currentPath()).isDir())
     DirectoryListBoxEx1->setDirectory(QDir::currentPath());
   DriveComboBox1->setDirList(DirectoryListBoxEx1);
