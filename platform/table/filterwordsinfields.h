@@ -9,13 +9,13 @@
 
 // The filter box's usual expression, an "and" of plain words each looked for as "%word%" in
 // the user (its first userFieldSize units), key or value field, answered in one pass over
-// a line: blocks of units are compared once against the separator and against every unit
+// a line: blocks of 32 units are compared once against the separator and against every unit
 // that lowers to each word's first unit; a word is found where such a unit stands inside
 // one of the three fields and the rest of the word follows it. Reading stops when every
 // word is found or at the value field's end.
 class WordsInFields {
 public:
-  // Words of few distinct first units; more, and the general evaluation costs no more.
+  // Longer "and"s are evaluated the general way, which gathers many words into one search.
   static constexpr int maxWords = 8;
   static constexpr int maxStarts = 4; // units of a text that may lower to a first unit
 
