@@ -457,6 +457,25 @@ bool evaluate(const Node &n, Row &row) {
   return false;
 }
 
+// The words of a tree that is an "and" of plain words each looked for in the user, key or
+// value field (or one such word alone), as the filter box writes them; empty otherwise.
+std::vector<std::u16string> wordsInFields(const Node &root) {
+  const auto isWord = [](const Node &n) {
+    return n.kind == Node::Kind::FieldsLike && n.field == FilterField::user && n.fieldCount == 3 &&
+           n.pattern->searchedWord();
+  };
+  std::span<const Node> words(&root, 1);
+  if (root.kind == Node::Kind::And)
+    words = root.children;
+  std::vector<std::u16string> out;
+  for (const Node &n : words) {
+    if (!isWord(n))
+      return {};
+    out.push_back(*n.pattern->searchedWord());
+  }
+  return out;
+}
+
 } // namespace
 
 FilterExpression::FilterExpression() = default;
@@ -477,6 +496,9 @@ FilterExpression FilterExpression::parse(QStringView text) {
     std::for_each(e.m_root->children.begin(), e.m_root->children.end(), required);
   else
     required(*e.m_root);
+  std::vector<std::u16string> words = wordsInFields(*e.m_root);
+  if (!words.empty() && words.size() <= WordsInFields::maxWords)
+    e.m_words = std::make_unique<WordsInFields>(std::move(words));
   return e;
 }
 
@@ -489,9 +511,13 @@ void FilterExpression::prepareByteTables(std::span<const char16_t *const> tables
     p->prepareByteTables(tables);
   for (auto &w : m_wordSets)
     w->prepareByteTables(tables);
+  if (m_words)
+    m_words->prepareByteTables(tables);
 }
 
 bool FilterExpression::matches(const LineRef &line) const {
+  if (m_words && m_words->handles(line))
+    return m_words->matches(line);
   Row row(line);
   return evaluate(*m_root, row);
 }

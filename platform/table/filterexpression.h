@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "filterlike.h"
 #include "filterwordset.h"
+#include "filterwordsinfields.h"
 #include "virtualtable_fields.h"
 
 #include <QString>
@@ -70,4 +71,5 @@ private:
   std::vector<std::unique_ptr<LikePattern>> m_patterns; // one per distinct constant
   std::vector<std::unique_ptr<FilterWordSet>> m_wordSets;
   std::vector<const LikePattern *> m_required;
+  std::unique_ptr<WordsInFields> m_words; // the same test in one pass, when the tree allows
 };

@@ -107,6 +107,8 @@ private slots:
   void searchFindsWhatTestingEveryRowFinds();
   void manyRowsComeOutInDateOrder_data();
   void manyRowsComeOutInDateOrder();
+  void wordsInOnePassAsFieldByField_data();
+  void wordsInOnePassAsFieldByField();
 };
 
 void TestFilterRows::searchFindsWhatTestingEveryRowFinds_data() {
@@ -203,6 +205,64 @@ void TestFilterRows::manyRowsComeOutInDateOrder() {
   QCOMPARE(filterRowsBySearch(table.order, table.rows, table.texts, expression,
                               *expression.requiredPatterns().front()),
            expected);
+}
+
+// The box's words are looked for in one pass over each line; looking for each word in the
+// user, key and value fields one at a time must give the same rows. A word is put at every
+// place of every field of lines longer than a block of the pass, with a user field longer
+// than the part the filter searches, in an 8-bit and a 16-bit text.
+void TestFilterRows::wordsInOnePassAsFieldByField_data() {
+  QTest::addColumn<QStringList>("words");
+  QTest::addColumn<QString>("written"); // the word as the lines hold it
+  QTest::newRow("a word in capitals") << QStringList{"login"} << "LoGIN";
+  QTest::newRow("one unit") << QStringList{"g"} << "G";
+  QTest::newRow("Greek") << QStringList{"σοφία"} << "ΣΟΦΊΑ";
+  QTest::newRow("a word split by a separator") << QStringList{"login"} << "lo|gin";
+  QTest::newRow("two words, one everywhere") << QStringList{"-", "login"} << "login";
+  QTest::newRow("two words, one nowhere") << QStringList{"login", "nowhere"} << "login";
+}
+
+void TestFilterRows::wordsInOnePassAsFieldByField() {
+  QFETCH(QStringList, words);
+  QFETCH(QString, written);
+  const QStringList fields{"12:00:00.000", QString(130, u'-'), QString(40, u'-'), QString(70, u'-'),
+                           "1"};
+  QStringList lines{"t|" + written + "|k", "t|u|k|v|" + written, "t|u|k|" + written};
+  for (int f = 0; f < fields.size(); ++f)
+    for (int at = 0; at <= fields[f].size(); ++at) {
+      QStringList line = fields;
+      line[f].insert(at, written);
+      lines << line.join(u'|') << line.mid(0, f + 1).join(u'|');
+    }
+  lines << "t|u|k|v|" + written; // the last line, with no line break after it
+  const Rows table = rowsOf(lines, false);
+  const std::array<const char16_t *, 1> byteTables{textfold::byteTable(greekByteMap())};
+  const auto prepared = [&](const QString &text) {
+    FilterExpression e = FilterExpression::parse(text);
+    e.prepareByteTables(byteTables);
+    return e;
+  };
+  QStringList patterns;
+  for (const QString &w : words)
+    patterns << "%" + w + "%";
+  const FilterExpression onePass = prepared(wordsFilter(patterns));
+  std::vector<FilterExpression> fieldByField; // per word: user, key, value
+  for (const QString &p : patterns)
+    for (const char *field : {"user", "key", "value"})
+      fieldByField.push_back(prepared(QStringLiteral("lower(%1) like('%2')").arg(field, p)));
+
+  for (size_t row = 0; row < table.rows.size(); ++row) {
+    const LineRef line = lineOf(table.texts, table.rows, row);
+    bool expected = true;
+    for (size_t w = 0; w < fieldByField.size(); w += 3)
+      expected = expected && (fieldByField[w].matches(line) || fieldByField[w + 1].matches(line) ||
+                              fieldByField[w + 2].matches(line));
+    if (onePass.matches(line) != expected)
+      QFAIL(qPrintable(QStringLiteral("line %1 of text %2: %3")
+                           .arg(row % size_t(lines.size()))
+                           .arg(table.rows[row].text)
+                           .arg(lines[qsizetype(row % size_t(lines.size()))])));
+  }
 }
 
 BRELLIN_TEST_MAIN(TestFilterRows)
