@@ -31,7 +31,7 @@ void TestFilterAtScale::matchesComeTogetherInDateOrder() {
   VirtualTable table;
   LogTableModel model(&table, settings);
   table.Open();
-  postLines(table, lines, Width::units, QStringLiteral("/logs/2022_11_14.log"), dates);
+  addLines(table, lines, Width::units, QStringLiteral("/logs/2022_11_14.log"), dates);
   QCOMPARE(model.rowCount(), n);
 
   std::vector<int> order(n);

@@ -25,7 +25,7 @@ QString anyField(const QString &pattern) {
 QStringList passing(const QStringList &lines, Width width, const QString &expression) {
   VirtualTable table;
   table.Open();
-  postLines(table, lines, width);
+  addLines(table, lines, width);
   table.setFilter(expression);
   table.setFiltered(true);
   return visibleAa(table);
@@ -367,7 +367,7 @@ void TestFilterExpression::userAsStored() {
   for (Width width : {Width::bytes, Width::units}) {
     VirtualTable table;
     table.Open();
-    postLines(table, {line}, width);
+    addLines(table, {line}, width);
     QCOMPARE(table.visibleText(0, FieldId::user), user.left(100)); // as the grid shows it
     table.setFilter(expression);
     table.setFiltered(true);
@@ -398,8 +398,8 @@ void TestFilterExpression::agreesWithAPlainModelAtScale() {
   table.DisableControls();
   // Rows of several texts of each kind, appended in turn.
   for (int part = 0; part < 4; ++part) {
-    postLines(table, bytes.mid(part * bytes.size() / 4, bytes.size() / 4), Width::bytes);
-    postLines(table, units.mid(part * units.size() / 4, units.size() / 4), Width::units);
+    addLines(table, bytes.mid(part * bytes.size() / 4, bytes.size() / 4), Width::bytes);
+    addLines(table, units.mid(part * units.size() / 4, units.size() / 4), Width::units);
   }
   table.EnableControls();
   // The lines in the order they were appended.

@@ -98,7 +98,7 @@ void TestVirtualTable::fieldsAreSplitAtBars() {
   for (Width width : {Width::bytes, Width::units}) {
     VirtualTable table;
     table.Open();
-    postLines(table, {"x|y|z|w|v", line}, width);
+    addLines(table, {"x|y|z|w|v", line}, width);
     QCOMPARE(table.visibleText(1, FieldId::user), fields[0]);
     QCOMPARE(table.visibleText(1, FieldId::key), fields[1]);
     QCOMPARE(table.visibleText(1, FieldId::value), fields[2]);
@@ -114,8 +114,8 @@ void TestVirtualTable::textFieldsAreCutToTheirSize() {
   const QString path = u'/' + QString(499, u'p') + QStringLiteral("tail.log");
   VirtualTable table;
   table.Open();
-  postLines(table, {"t|" + user120 + "|" + key150 + "|" + value101 + "|12345678901"}, Width::units,
-            path);
+  addLines(table, {"t|" + user120 + "|" + key150 + "|" + value101 + "|12345678901"}, Width::units,
+           path);
   QCOMPARE(table.visibleText(0, FieldId::key), key150);
   QCOMPARE(table.visibleText(0, FieldId::key_), QString(100, u'k'));
   QCOMPARE(table.visibleText(0, FieldId::value), value101);
@@ -128,7 +128,7 @@ void TestVirtualTable::textFieldsAreCutToTheirSize() {
 void TestVirtualTable::calculatedFields() {
   VirtualTable table;
   table.Open();
-  postLines(table, {"t|u|a\rb\rc|x\ny\r|1"}, Width::bytes);
+  addLines(table, {"t|u|a\rb\rc|x\ny\r|1"}, Width::bytes);
   QCOMPARE(table.visibleText(0, FieldId::key), QStringLiteral("a\rb\rc"));
   QCOMPARE(table.visibleText(0, FieldId::key_), QStringLiteral("a b c"));
   QCOMPARE(table.visibleText(0, FieldId::value_), QStringLiteral("x\ny ")); // LF stays
@@ -170,7 +170,7 @@ void TestVirtualTable::longLinesShowTheStartOfTheirFields() {
   for (const Width width : {Width::bytes, Width::units}) {
     VirtualTable table;
     table.Open();
-    postLines(table, {"t|u|k|v|l", line}, width, "/logs/f.log", {1, 2});
+    addLines(table, {"t|u|k|v|l", line}, width, "/logs/f.log", {1, 2});
     for (int fetch = 0; fetch < 2; ++fetch) { // found, then kept
       QCOMPARE(table.visibleText(1, FieldId::user), field(1).left(100));
       QCOMPARE(table.visibleText(1, FieldId::key_), oneLine(field(2)));
@@ -191,10 +191,10 @@ void TestVirtualTable::longLinesShowTheStartOfTheirFields() {
 void TestVirtualTable::clearForgetsTheLongLines() {
   VirtualTable table;
   table.Open();
-  postLines(table, {"t|u|k|" + longRun + "|old"}, Width::bytes);
+  addLines(table, {"t|u|k|" + longRun + "|old"}, Width::bytes);
   QCOMPARE(table.visibleText(0, FieldId::line), QStringLiteral("old"));
   table.Clear();
-  postLines(table, {"t|u|" + longRun + "|v|new"}, Width::units);
+  addLines(table, {"t|u|" + longRun + "|v|new"}, Width::units);
   QCOMPARE(table.visibleText(0, FieldId::line), QStringLiteral("new"));
   QCOMPARE(table.visibleText(0, FieldId::value_), QStringLiteral("v"));
 }
@@ -202,13 +202,13 @@ void TestVirtualTable::clearForgetsTheLongLines() {
 void TestVirtualTable::aaCountsAppendedRows() {
   VirtualTable table;
   table.Open();
-  postLines(table, {"a", "b", "c"}, Width::bytes, "/f1.log", {day() + 3, day() + 1, day() + 2});
-  postLines(table, {"d", "e"}, Width::units, "/f2.log", {day(), day() + 1});
+  addLines(table, {"a", "b", "c"}, Width::bytes, "/f1.log", {day() + 3, day() + 1, day() + 2});
+  addLines(table, {"d", "e"}, Width::units, "/f2.log", {day(), day() + 1});
   // Shown in date order; aa is the append order.
   QCOMPARE(visibleAa(table), (QStringList{"4", "2", "5", "3", "1"}));
   QCOMPARE(table.RecordCount(), 5);
   table.Clear();
-  postLines(table, {"x"}, Width::bytes);
+  addLines(table, {"x"}, Width::bytes);
   QCOMPARE(visibleAa(table), QStringList{"1"});
 }
 
@@ -225,8 +225,8 @@ void TestVirtualTable::reservingRowsIsOnlyAHint() {
   table.Open();
   table.DisableControls();
   table.reserveRows(hint);
-  postLines(table, {"t|b", "t|a"}, Width::bytes, "/f1.log", {day() + 2, day() + 1});
-  postLines(table, {"t|c"}, Width::units, "/f2.log", {day() + 3});
+  addLines(table, {"t|b", "t|a"}, Width::bytes, "/f1.log", {day() + 2, day() + 1});
+  addLines(table, {"t|c"}, Width::units, "/f2.log", {day() + 3});
   table.EnableControls();
   QCOMPARE(table.RecordCount(), 3);
   QCOMPARE(visibleUsers(table), (QStringList{"a", "b", "c"}));
@@ -237,14 +237,14 @@ void TestVirtualTable::equalDatesKeepAppendOrder() {
   VirtualTable table;
   table.Open();
   table.DisableControls();
-  postLines(table, {"t|first", "t|second"}, Width::bytes, "/a.log", {day() + 5000, day() + 5000});
-  postLines(table, {"t|earlier"}, Width::bytes, "/b.log", {day() + 1000});
-  postLines(table, {"t|third"}, Width::units, "/c.log", {day() + 5000});
+  addLines(table, {"t|first", "t|second"}, Width::bytes, "/a.log", {day() + 5000, day() + 5000});
+  addLines(table, {"t|earlier"}, Width::bytes, "/b.log", {day() + 1000});
+  addLines(table, {"t|third"}, Width::units, "/c.log", {day() + 5000});
   table.EnableControls();
   QCOMPARE(visibleUsers(table), (QStringList{"earlier", "first", "second", "third"}));
   // Posted one by one to an attached table, a row still takes its place at once.
-  postLines(table, {"t|fourth"}, Width::units, "/d.log", {day() + 5000});
-  postLines(table, {"t|earliest"}, Width::units, "/e.log", {day()});
+  addLines(table, {"t|fourth"}, Width::units, "/d.log", {day() + 5000});
+  addLines(table, {"t|earliest"}, Width::units, "/e.log", {day()});
   QCOMPARE(visibleUsers(table),
            (QStringList{"earliest", "earlier", "first", "second", "third", "fourth"}));
 }
@@ -299,10 +299,10 @@ void TestVirtualTable::dateOrderAtScale() {
 void TestVirtualTable::openCloseClear() {
   VirtualTable table;
   QVERIFY(!table.Active());
-  QVERIFY_THROWS_EXCEPTION(PlatformError, postLines(table, {"t|u"}, Width::bytes));
+  QVERIFY_THROWS_EXCEPTION(PlatformError, addLines(table, {"t|u"}, Width::bytes));
 
   table.Open();
-  postLines(table, {"t|a", "t|b"}, Width::bytes);
+  addLines(table, {"t|a", "t|b"}, Width::bytes);
   table.Close();
   QVERIFY(!table.Active());
   QCOMPARE(table.visibleCount(), 0);
@@ -317,7 +317,7 @@ void TestVirtualTable::openCloseClear() {
   QCOMPARE(table.visibleCount(), 0);
   QCOMPARE(table.currentIndex(), -1);
 
-  postLines(table, {"t|c"}, Width::units);
+  addLines(table, {"t|c"}, Width::units);
   table.Close();
   table.Clear(); // a closed table stays closed
   QVERIFY(!table.Active());
@@ -381,7 +381,7 @@ void TestVirtualTable::disableEnableIsACounter() {
   table.DisableControls();
   table.DisableControls();
   table.Open();
-  postLines(table, {"t|a"}, Width::bytes);
+  addLines(table, {"t|a"}, Width::bytes);
   table.setFiltered(true);
   table.EnableControls();
   QVERIFY(table.ControlsDisabled());
@@ -395,7 +395,7 @@ void TestVirtualTable::disableEnableIsACounter() {
 void TestVirtualTable::filterAppliesAtOnce() {
   VirtualTable table;
   table.Open();
-  postLines(table, {"t|anna|login|ok", "t|bob|logout|ok", "t|carl|login|failed"}, Width::bytes);
+  addLines(table, {"t|anna|login|ok", "t|bob|logout|ok", "t|carl|login|failed"}, Width::bytes);
   table.setCurrentIndex(2);
   QSignalSpy resets(&table, &VirtualTable::rowsReset);
 
@@ -440,8 +440,8 @@ void TestVirtualTable::filterSurvivesRefreshes() {
     table.Close();
     table.DisableControls();
     table.Open();
-    postLines(table, {"t|anna|login", "t|bob|logout"}, Width::bytes, "/a.log", {}, day() + 2);
-    postLines(table, {"t|carl|LOGIN"}, Width::units, "/b.log", {}, day() + 1);
+    addLines(table, {"t|anna|login", "t|bob|logout"}, Width::bytes, "/a.log", {}, day() + 2);
+    addLines(table, {"t|carl|LOGIN"}, Width::units, "/b.log", {}, day() + 1);
     table.EnableControls();
     QCOMPARE(table.Filter(), wordFilter("login"));
     QVERIFY(table.Filtered());
@@ -450,14 +450,14 @@ void TestVirtualTable::filterSurvivesRefreshes() {
     QCOMPARE(table.currentIndex(), 0);
   }
   // Rows added later, with the views switched on, are filtered as they come.
-  postLines(table, {"t|dora|login", "t|ed|other"}, Width::bytes, "/c.log", {}, day());
+  addLines(table, {"t|dora|login", "t|ed|other"}, Width::bytes, "/c.log", {}, day());
   QCOMPARE(visibleUsers(table), (QStringList{"dora", "carl", "anna"}));
 }
 
 void TestVirtualTable::badFilterLeavesTheOldOne() {
   VirtualTable table;
   table.Open();
-  postLines(table, {"t|anna|login", "t|bob|logout"}, Width::bytes);
+  addLines(table, {"t|anna|login", "t|bob|logout"}, Width::bytes);
   table.setFilter(wordFilter("login"));
   table.setFiltered(true);
   QVERIFY_THROWS_EXCEPTION(FilterSyntaxError, table.setFilter("(lower(key) like('%a%')"));
@@ -472,7 +472,7 @@ void TestVirtualTable::fieldComponentsReadTheCurrentRow() {
   QCOMPARE(key_.FieldName(), QStringLiteral("key_"));
   QCOMPARE(key.AsString(), QString()); // closed: no current row
   table.Open();
-  postLines(table, {"t|u|k1\rx|v", "t|u|k2|v"}, Width::bytes, "/logs/one.log");
+  addLines(table, {"t|u|k1\rx|v", "t|u|k2|v"}, Width::bytes, "/logs/one.log");
   QCOMPARE(key.AsString(), QStringLiteral("k1\rx"));
   QCOMPARE(key_.AsString(), QStringLiteral("k1 x"));
   table.setCurrentIndex(1);
@@ -493,8 +493,8 @@ void TestVirtualTable::modelShowsTheGridColumns() {
   QCOMPARE(VirtualTable::fieldName(LogTableModel::columnField(2)), QStringLiteral("key_"));
 
   table.Open();
-  postLines(table, {"t|anna|" + QString(150, u'k') + "|a\rb|7"}, Width::bytes, "/a.log", {}, day());
-  postLines(table, {"t|bob|k|v|8"}, Width::units, "/b.log", {}, day() + 1000);
+  addLines(table, {"t|anna|" + QString(150, u'k') + "|a\rb|7"}, Width::bytes, "/a.log", {}, day());
+  addLines(table, {"t|bob|k|v|8"}, Width::units, "/b.log", {}, day() + 1000);
   QCOMPARE(model.rowCount(), 2);
   auto cell = [&](int row, int column) { return model.data(model.index(row, column)).toString(); };
   QCOMPARE(cell(0, 0), QStringLiteral("14/11/2022")); // midnight: the date alone
@@ -510,7 +510,7 @@ void TestVirtualTable::modelFollowsTheTableOnlyWhenAttached() {
   VirtualTable table;
   LogTableModel model(&table, dayFirstSettings());
   table.Open();
-  postLines(table, {"t|a", "t|b"}, Width::bytes);
+  addLines(table, {"t|a", "t|b"}, Width::bytes);
   QCOMPARE(model.rowCount(), 2);
   QSignalSpy modelResets(&model, &QAbstractItemModel::modelReset);
   table.DisableControls();
@@ -518,7 +518,7 @@ void TestVirtualTable::modelFollowsTheTableOnlyWhenAttached() {
   // Detached: the view keeps its rows, which now read empty rather than stale or invalid.
   QCOMPARE(model.rowCount(), 2);
   QCOMPARE(model.data(model.index(1, 1)), QVariant());
-  postLines(table, {"t|c", "t|d", "t|e"}, Width::bytes);
+  addLines(table, {"t|c", "t|d", "t|e"}, Width::bytes);
   QCOMPARE(modelResets.count(), 0);
   table.EnableControls();
   QCOMPARE(modelResets.count(), 1);

@@ -39,9 +39,9 @@ inline bool fitsBytes(const QString &text) {
 
 // Adds one text holding `lines` (joined by CR LF, as in a file) and adds one row per
 // line, dated dates[i] (or all at `date` when `dates` is empty).
-inline void postLines(VirtualTable &table, const QStringList &lines, Width width,
-                      const QString &path = QStringLiteral("/logs/2022_11_14.log"),
-                      const std::vector<qint64> &dates = {}, qint64 date = 0) {
+inline void addLines(VirtualTable &table, const QStringList &lines, Width width,
+                     const QString &path = QStringLiteral("/logs/2022_11_14.log"),
+                     const std::vector<qint64> &dates = {}, qint64 date = 0) {
   auto text = std::make_shared<LogText>();
   text->path = path;
   QString all;
