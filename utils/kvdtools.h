@@ -73,9 +73,9 @@ QString coordinatesVARencode(QWidget *window);
 // Applies a window position string to `eis`, or centres the default size on the screen
 // when the text is blank. A stored width or height larger than the work area of the
 // monitor under the window's corner is cut to it. A field that is no number throws
-// ConversionError; the fields before it stay applied. A window stored maximised is maximised later by
-// maximizeWhenShown, outside a remote session; in a remote session a window whose corner
-// lies on no monitor is moved to the first monitor's corner.
+// ConversionError; the fields before it stay applied. A window stored maximised is maximised later
+// by maximizeWhenShown, outside a remote session; in a remote session a window whose corner lies on
+// no monitor is moved to the first monitor's corner.
 void coordinatesVARdecode(QWidget *eis, const QString &text, int defaultWidth, int defaultHeight);
 // The deferred maximising: one task on the global thread pool waits once, then up to
 // twelve more times while the main window (mainwindowregistry.h) is not visible, and has
