@@ -3,7 +3,6 @@
 #include "datetimetext.h"
 #include "errors.h"
 #include "filterexpression.h"
-#include "hugepages.h"
 #include "textfold.h"
 #include "virtualtable_fields.h"
 #include "virtualtable_filter.h"
@@ -286,7 +285,6 @@ void VirtualTable::reserveRows(qsizetype rows) {
   const qsizetype wanted = qsizetype(d->rows.size()) + std::clamp<qsizetype>(rows, 0, limit);
   try {
     d->rows.reserve(size_t(std::min(wanted, limit)));
-    adviseHugePages(d->rows.data(), qsizetype(d->rows.capacity() * sizeof(LogRow)));
   } catch (const std::bad_alloc &) {
     // Only a hint: without the room the rows grow as they are added.
   }

@@ -1,6 +1,5 @@
 #include "virtualtable_order.h"
 
-#include "hugepages.h"
 #include "scratchpages.h"
 #include "virtualtable_parallel.h"
 
@@ -93,10 +92,7 @@ void mergeRanges(Index base, std::vector<qsizetype> bounds, const Less &less, bo
 } // namespace
 
 std::vector<quint32> dateOrder(std::span<const LogRow> rows) {
-  std::vector<quint32> order;
-  order.reserve(rows.size());
-  adviseHugePages(order.data(), qsizetype(order.capacity() * sizeof(quint32)));
-  order.resize(rows.size());
+  std::vector<quint32> order(rows.size());
   const auto less = [rows](quint32 a, quint32 b) { return rows[a].dateMs < rows[b].dateMs; };
 
   const auto bounds = chunkBounds(qsizetype(rows.size()), 1 << 16);

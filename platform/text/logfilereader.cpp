@@ -4,7 +4,6 @@
 
 #include "errors.h"
 #include "filenames.h"
-#include "hugepages.h"
 
 #include <QStringDecoder>
 #include <QStringView>
@@ -239,7 +238,6 @@ void LineSplitter::reserve(const Unit *text, qsizetype sample, qint64 totalUnits
   for (qsizetype i = 0; i < sample; ++i)
     breaks += text[i] == '\n' || (text[i] == '\r' && (i + 1 == sample || text[i + 1] != '\n'));
   reserveRows(size_t(double(totalUnits) * double(breaks + 1) / double(sample) * 1.05));
-  adviseHugePages(m_out.rows.data(), qsizetype(m_out.rows.capacity() * sizeof(LogRow)));
 }
 
 void LineSplitter::reserveRows(size_t rows) {
@@ -291,7 +289,6 @@ bool decodeUtf8(FileBytes &file, qint64 size, qint64 pieceBytes, qint64 got, qin
   const qsizetype unitCount = got + decoder.requiredSpace(size - got);
   take(budget, unitCount * 2);
   text.units.resize(unitCount);
-  adviseHugePages(text.units.data(), text.units.size() * 2);
   QChar *const units = text.units.data();
   // ASCII is one unit per byte, at the same places: the rows made so far stay right.
   const char *const ascii = text.bytes.constData();
@@ -332,7 +329,6 @@ bool readBytes(FileBytes &file, qint64 size, qint64 pieceBytes, bool utf8, const
   take(budget, size);
   text.bytes.resize(size);
   text.byteMap = codePage;
-  adviseHugePages(text.bytes.data(), size);
   char *const bytes = text.bytes.data();
   qint64 got = 0;
   for (;;) {
@@ -358,7 +354,6 @@ bool readUtf16(FileBytes &file, qint64 size, qint64 pieceBytes, bool bigEndian, 
                LineSplitter &lines, availablememory::MemoryBudget *budget) {
   take(budget, (size + 1) / 2 * 2);
   text.units.resize((size + 1) / 2);
-  adviseHugePages(text.units.data(), text.units.size() * 2);
   auto *const units = reinterpret_cast<char16_t *>(text.units.data());
   qint64 got = 0;
   qsizetype ready = 0;
