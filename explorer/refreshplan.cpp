@@ -74,7 +74,7 @@ qint64 memoryToLoad(const RefreshPlan &plan) {
   // A byte of a file is a byte of text in a single-byte code page and in UTF-16, and up to two
   // in UTF-8 beyond ASCII, which is rare in logs; a tenth more covers what the allocator keeps
   // around the texts. The rows that readers hold until they are added take less than what
-  // each row takes only afterwards (its place in the date order, the filter, the grid).
+  // each row takes only afterwards (its place in the date order and the filtered view).
   return plan.inRangeBytes + plan.inRangeBytes / 10 +
          expectedRows(plan) * VirtualTable::memoryPerRow + processMemory;
 }
@@ -130,14 +130,16 @@ RefreshPlan planRefresh(const QStringList &files, qint64 from, qint64 to,
     if (inRange) {
       const qint64 size = filenames::regularFileSize(path);
       plan.inRangeBytes += size;
-      plan.largestBytes = qMax(plan.largestBytes, size);
       plan.inRange.push_back({path, std::move(date), size});
     }
   }
   // Files spread over the range, as logs of one kind lie side by side.
   const size_t inRange = plan.inRange.size();
   const size_t step = std::max<size_t>(1, inRange / sampledFiles);
+  // A file whose size is 0 has no lines to count, and one that is no regular file (a pipe,
+  // a device) is not opened before its turn comes.
   for (size_t k = 0; k < inRange; k += step)
-    sampleLines(plan.inRange[k].path, plan);
+    if (plan.inRange[k].bytes > 0)
+      sampleLines(plan.inRange[k].path, plan);
   return plan;
 }

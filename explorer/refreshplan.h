@@ -15,7 +15,6 @@ struct RefreshPlan {
   std::vector<bool> read;       // by listed file, up to the failing name
   std::exception_ptr nameError; // the failing name's conversion error, if any
   qint64 inRangeBytes = 0;      // the sizes of the files in range
-  qint64 largestBytes = 0;      // the size of the largest of them
   // The lines of a sample of the files in range and the bytes they take: how many rows their
   // bytes make (0 lines: no sample, so an average log line is assumed).
   qint64 sampleLines = 0;

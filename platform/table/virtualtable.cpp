@@ -79,17 +79,17 @@ struct VirtualTable::Impl {
   }
   quint32 shownRow(qsizetype i) const { return showAll ? order[i] : visible[i]; }
 
-  // Posts `rows`, as rows of text `text` when given.
-  void append(std::span<const LogRow> posted, std::optional<quint32> text) {
+  // Adds `added` to the rows, as rows of text `text` when given.
+  void append(std::span<const LogRow> added, std::optional<quint32> text) {
     if (!active)
       throw PlatformError(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    if (posted.size() > std::numeric_limits<qint32>::max() - rows.size())
+    if (added.size() > std::numeric_limits<qint32>::max() - rows.size())
       throw PlatformError(QStringLiteral("The table cannot hold more rows"));
     // Each row starts inside its text and after the row before it in the same text: its line
     // ends where the next one starts.
     LogRow previous = rows.empty() ? LogRow{0, 0, 0} : rows.back();
     bool first = rows.empty();
-    for (LogRow row : posted) {
+    for (LogRow row : added) {
       row.text = text.value_or(row.text);
       const bool inside = row.text < texts.size() && row.start < texts[row.text].size &&
                           (first || previous.text < row.text ||
@@ -99,10 +99,10 @@ struct VirtualTable::Impl {
       previous = row;
       first = false;
     }
-    if (posted.empty())
+    if (added.empty())
       return;
     const size_t at = rows.size();
-    rows.insert(rows.end(), posted.begin(), posted.end());
+    rows.insert(rows.end(), added.begin(), added.end());
     if (text)
       for (size_t i = at; i < rows.size(); ++i)
         rows[i].text = *text;

@@ -10,7 +10,6 @@
 #include "memofinddialog.h"
 #include "testsupport.h"
 #include "waitpanel.h"
-#include "windowframe.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
